@@ -1,0 +1,175 @@
+#include "app/app.h"
+
+#include "app/menubar.h"
+#include "app/moduleglobal.h"
+#include "app/preferences.h"
+#include "app/startwindow.h"
+#include "platform/dbreport.h"
+#include "platform/dialogseam.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QPrinter>
+#include <QTimer>
+
+namespace {
+App* g_app = nullptr;
+} // namespace
+
+App::App()
+{
+    g_app = this;
+    setObjectName(QStringLiteral("App"));
+}
+
+App::~App()
+{
+    if (startWindow_)
+        delete startWindow_.data();
+    ModuleGlobal::pageSetup.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+App* App::instance() { return g_app; }
+
+void App::bindMenuHandlers()
+{
+    MainMenuBar* bar = MainMenuBar::instance();
+    bar->setApplicationOwner(this);
+    bar->addMenuHandler(this, QStringLiteral("FileOpen"), [this] { return FileOpen(); });
+    bar->addMenuHandler(this, QStringLiteral("FileNew"), [this] { return FileNew(); });
+    bar->addMenuHandler(this, QStringLiteral("EditAbout"), [this] { return EditAbout(); });
+    bar->addMenuHandler(this, QStringLiteral("ToolsCreateVARNO8Database"),
+                        [this] { return ToolsCreateVARNO8Database(); });
+    bar->addMenuHandler(this, QStringLiteral("FilePageSetup"), [this] { return FilePageSetup(); });
+    bar->addMenuHandler(this, QStringLiteral("FileQuit"), [this] {
+        quit();
+        return true;
+    });
+}
+
+void App::startUp(const QStringList& documents)
+{
+    Event_Open();
+    started_ = true;
+    // Files handed over are opened only now: opening reads the stored relations
+    // and the dialogs use the lists that the open event filled.
+    for (const QString& path : documents)
+        Event_OpenDocument(path);
+    showStartWindowIfAlone();
+}
+
+void App::Event_Open()
+{
+    DBReport::BrandName() = QStringLiteral("Report");
+
+    Einstellungen::prefColorBackgroundSelected = QColor(0xBB, 0xBB, 0xBB);
+    Einstellungen::prefColorBackground = QColor(0x33, 0x33, 0x33);
+    Einstellungen::prefColorFont = QColor(0xFF, 0xFF, 0xFF);
+
+    ModuleGlobal::ArrayFonts.reset();
+    for (const QString& family : QFontDatabase::families())
+        ModuleGlobal::ArrayFonts.append(family);
+
+    ModuleGlobal::ArrayFieldTypes.reset();
+    for (const char* type : {"INTEGER", "REAL", "TEXT", "BLOB", "-", "VARCHAR(80)", "NVARCHAR(80)",
+                             "FLOAT", "DOUBLE", "NUMERIC", "NUMERIC(10,2)", "DATE", "DATETIME",
+                             "TIME", "TIMESTAMP", "BOOLEAN"})
+        ModuleGlobal::ArrayFieldTypes.append(QString::fromLatin1(type));
+
+    ModuleGlobal::ArrayDefaultCommandos.reset();
+    for (const char* keyword : {"CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE"})
+        ModuleGlobal::ArrayDefaultCommandos.append(QString::fromLatin1(keyword));
+
+    ModuleGlobal::RecordTrennzeichen = QStringLiteral("\r\n");
+
+    PreferencesModule::Initialize(QStringLiteral("SQlite Delvorant"));
+    PreferencesModule::Prefs* prefs = PreferencesModule::Preferences();
+    if (!prefs->Load()) {
+        prefs->Set(QStringLiteral("PrefVersion"), 1);
+        prefs->Set(QStringLiteral("Gremlins"), QString());
+        prefs->Set(QStringLiteral("ColorSchema"), 0);
+        prefs->Set(QStringLiteral("Relationen"), QString());
+    }
+    RelationsLoad();
+}
+
+void App::Event_Close()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    RelationsSave();
+    PreferencesModule::Prefs* prefs = PreferencesModule::Preferences();
+    if (!prefs || !prefs->Save())
+        dialogs().message(nullptr, QMessageBox::Warning, QStringLiteral("Could not save preferences."),
+                          QString());
+}
+
+bool App::FilePageSetup()
+{
+    // Always start from the platform's defaults; a cancelled dialog leaves none.
+    ModuleGlobal::pageSetup = std::make_unique<QPrinter>();
+    if (!dialogs().pageSetup(ModuleGlobal::pageSetup.get(), nullptr))
+        ModuleGlobal::pageSetup.reset();
+    return true;
+}
+
+bool App::quit()
+{
+    if (quitting_)
+        return true;
+    quitting_ = true;
+    for (const QPointer<QWidget>& w : mainWindows_) {
+        if (w && !w->close()) {
+            quitting_ = false;
+            return false;
+        }
+    }
+    Event_Close();
+    QCoreApplication::quit();
+    return true;
+}
+
+void App::registerMainWindow(QWidget* window)
+{
+    mainWindows_.append(window);
+    connect(window, &QObject::destroyed, this, [this] { mainWindowGone(); });
+    if (startWindow_)
+        startWindow_->hide();
+}
+
+QList<QWidget*> App::mainWindows() const
+{
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& w : mainWindows_)
+        if (w)
+            out.append(w);
+    return out;
+}
+
+QMainWindow* App::startWindow() const { return startWindow_; }
+
+void App::mainWindowGone()
+{
+    mainWindows_.removeAll(nullptr);
+    // Wait until the window is gone for good before deciding.
+    QTimer::singleShot(0, this, [this] { showStartWindowIfAlone(); });
+}
+
+void App::showStartWindowIfAlone()
+{
+    if (!started_ || quitting_)
+        return;
+    for (const QPointer<QWidget>& w : mainWindows_)
+        if (w && w->isVisible())
+            return;
+    if (!mainWindows().isEmpty())
+        return;
+    if (!startWindow_)
+        startWindow_ = new StartWindow;
+    startWindow_->show();
+    startWindow_->raise();
+    startWindow_->activateWindow();
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class RecordSet;
+using RecordSetPtr = std::shared_ptr<RecordSet>;
+
+namespace sqlitelayer {
+
+// One prepared statement, shared between its record set and the connection so that
+// closing the connection can finalise statements still held by record sets.
+struct Statement
+{
+    sqlite3_stmt* stmt = nullptr;
+    bool atEnd = true;
+};
+
+// The state a connection shares with its record sets: the handle, the statements
+// still open and the error state of the last call.
+struct Connection
+{
+    sqlite3* db = nullptr;
+    std::vector<std::weak_ptr<Statement>> statements;
+    bool error = false;
+    int errorCode = 0;
+    QString errorMessage;
+
+    void setOk();
+    void setError(int code, const QString& message);
+    void setErrorFromHandle(int code);
+    void finalizeAll();
+    bool hasOpenStatements() const;
+    std::shared_ptr<Statement> track(sqlite3_stmt* stmt);
+};
+
+} // namespace sqlitelayer
+
+// A connection to one SQLite database file through SQLCipher. Every call leaves the
+// error flag, code and message of that call; nothing throws and nothing is shown.
+// Keys reach the engine only through sqlite3_key_v2/sqlite3_rekey_v2 or bound
+// parameters and are never written anywhere.
+class SQLiteDatabase
+{
+public:
+    SQLiteDatabase();
+    ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    void setDatabaseFile(const QString& path) { file_ = path; }
+    QString databaseFile() const { return file_; }
+
+    // The key used by the next connect or create; the empty text means no encryption.
+    void setEncryptionKey(const QString& key) { key_ = key.toUtf8(); }
+    bool hasEncryptionKey() const { return !key_.isEmpty(); }
+
+    // Multi-user mode is the write-ahead-log journal. Switching needs a connection.
+    bool setMultiUser(bool on);
+    bool multiUser() const { return multiUser_; }
+
+    // Kept for the caller; it has no effect on the engine.
+    void setUserName(const QString& name) { userName_ = name; }
+    QString userName() const { return userName_; }
+
+    // Opens the existing file. The schema is read once, so a missing or wrong key,
+    // or a file that is not a database, fails here with code 26.
+    bool connect();
+    // Creates the file (encrypted when a key is set) and connects to it.
+    bool createDatabaseFile();
+    bool isConnected() const { return conn_->db != nullptr; }
+    // Finalises every statement still open, then closes. Harmless when closed.
+    void close();
+
+    // Encrypts the open database with the key (re-keys an encrypted one) and
+    // reconnects with it; decrypt turns it into a plain file. On failure the file
+    // is left as it was.
+    bool encrypt(const QString& key);
+    bool decrypt();
+
+    // Copies the whole open database into `target`, which must be connected (and
+    // keyed when it is to be encrypted). Synchronous.
+    bool backUp(SQLiteDatabase& target);
+
+    static QString libraryVersion();
+
+    // One row per user table, in the engine's order: column "TableName".
+    RecordSetPtr tableSchema();
+    // One row per index of the table: column "IndexName". The name may come quoted
+    // in square brackets or double quotes, as SQL writes it.
+    RecordSetPtr indexSchema(const QString& table);
+    // One row per column of the table: "ColumnName", "FieldType", "IsPrimary",
+    // "NotNull", "DefaultValue". The name may come quoted as for indexSchema.
+    RecordSetPtr fieldSchema(const QString& table);
+
+    // Runs the first statement of the text and answers its rows, positioned on the
+    // first one; none on failure. An empty or comment-only text answers an empty
+    // record set without columns.
+    RecordSetPtr selectSQL(const QString& sql, const QVariantList& params = {});
+    // Runs every statement of the text in order and stops at the first failure.
+    // Parameters, when given, are bound to the first statement.
+    bool sqlExecute(const QString& sql, const QVariantList& params = {});
+    bool commit();
+    bool rollback();
+
+    bool error() const { return conn_->error; }
+    int errorCode() const { return conn_->errorCode; }
+    QString errorMessage() const { return conn_->errorMessage; }
+
+    qint64 lastRowID() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+
+    // The raw handle, for column metadata and the like; null when not connected.
+    sqlite3* handle() const { return conn_->db; }
+
+    // Undoes the quoting of a name written as [name] or "name" (with doubled quotes).
+    static QString unquoteName(const QString& name);
+
+private:
+    bool open(bool create);
+    bool convert(const QString& targetPath, const QByteArray& targetKey, SQLiteDatabase* reopen);
+    bool reopenAfterReplace();
+    bool keepConnectedAfterFailure();
+
+    std::shared_ptr<sqlitelayer::Connection> conn_;
+    QString file_;
+    QString openKey_;
+    QByteArray key_;
+    QString userName_;
+    bool multiUser_ = false;
+};

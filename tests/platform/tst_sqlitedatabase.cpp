@@ -1,0 +1,354 @@
+#include "platform/recordset.h"
+#include "platform/sqlitedatabase.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The SQLite layer against real files: plain and encrypted, conversions between
+// them, and files exchanged with the sqlcipher and sqlite3 shells.
+class TestSQLiteDatabase : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // Creates a file with a small table and header values to carry through copies.
+    static void makeSample(const QString& file, const QString& key)
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        db.setEncryptionKey(key);
+        QVERIFY2(db.createDatabaseFile(), qPrintable(db.errorMessage()));
+        QVERIFY(db.setMultiUser(true));
+        QVERIFY(db.sqlExecute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                              "INSERT INTO t (name) VALUES ('alpha'), ('beta'), ('gamma');"
+                              "CREATE INDEX t_name ON t(name);"
+                              "PRAGMA user_version = 7; PRAGMA application_id = 4242;"));
+        db.close();
+    }
+
+    // Opens a file and answers "rows|user_version|application_id", or the error.
+    static QString summary(const QString& file, const QString& key)
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        db.setEncryptionKey(key);
+        if (!db.connect())
+            return QStringLiteral("error %1").arg(db.errorCode());
+        RecordSetPtr rs = db.selectSQL("SELECT (SELECT group_concat(name, ',') FROM t), "
+                                       "(SELECT user_version FROM pragma_user_version), "
+                                       "(SELECT application_id FROM pragma_application_id)");
+        if (!rs)
+            return QStringLiteral("error ") + db.errorMessage();
+        return rs->idxField(1).stringValue() + '|' + rs->idxField(2).stringValue() + '|'
+               + rs->idxField(3).stringValue();
+    }
+
+    static QString runShell(const QString& program, const QString& file, const QString& input)
+    {
+        QProcess p;
+        p.start(program, {file});
+        p.write(input.toUtf8());
+        p.closeWriteChannel();
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void createAndOpen_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("encrypted") << QStringLiteral("s3cret key ü");
+    }
+    void createAndOpen()
+    {
+        QFETCH(QString, key);
+        const QString file = path(QStringLiteral("open-%1.sqlite").arg(QTest::currentDataTag()));
+        makeSample(file, key);
+        QCOMPARE(summary(file, key), QStringLiteral("alpha,beta,gamma|7|4242"));
+        // The first bytes tell a plain file from an encrypted one.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(15) == "SQLite format 3", key.isEmpty());
+    }
+
+    void connectFailures()
+    {
+        const QString enc = path("wrongkey.sqlite");
+        makeSample(enc, "right");
+        QCOMPARE(summary(enc, QString()), QStringLiteral("error 26")); // no key
+        QCOMPARE(summary(enc, "wrong"), QStringLiteral("error 26"));
+        const QString plain = path("plainwithkey.sqlite");
+        makeSample(plain, QString());
+        QCOMPARE(summary(plain, "key"), QStringLiteral("error 26")); // key on a plain file
+
+        const QString junk = path("junk.sqlite");
+        QFile j(junk);
+        QVERIFY(j.open(QIODevice::WriteOnly));
+        j.write(QByteArray(8192, 'x'));
+        j.close();
+        SQLiteDatabase db;
+        db.setDatabaseFile(junk);
+        QVERIFY(!db.connect());
+        QCOMPARE(db.errorCode(), 26);
+        QVERIFY(db.error());
+        QVERIFY(!db.isConnected());
+
+        db.setDatabaseFile(path("missing.sqlite"));
+        QVERIFY(!db.connect());
+        QCOMPARE(db.errorCode(), 14); // cannot open
+        QVERIFY(!QFile::exists(path("missing.sqlite")));
+    }
+
+    void executeAndSelect()
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(path("exec.sqlite"));
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(!db.sqlExecute("CREATE TABLE a (x); INSERT INTO a VALUES (1); INSERT INTO nope VALUES (2); "
+                               "INSERT INTO a VALUES (3);"));
+        // ...stops at the first failure, keeping what ran before it.
+        QVERIFY(db.error());
+        QCOMPARE(db.errorCode(), 1);
+        QVERIFY(db.errorMessage().contains("no such table: nope"));
+        RecordSetPtr rs = db.selectSQL("SELECT group_concat(x) FROM a");
+        QVERIFY(rs && !db.error());
+        QCOMPARE(rs->idxField(1).stringValue(), QStringLiteral("1"));
+
+        // Empty and comment-only texts do nothing, successfully.
+        for (const QString& text : {QString(), QStringLiteral("  -- nothing\n /* at all */ ")}) {
+            QVERIFY(db.sqlExecute(text));
+            rs = db.selectSQL(text);
+            QVERIFY(rs);
+            QVERIFY(rs->eof());
+            QCOMPARE(rs->fieldCount(), 0);
+        }
+
+        rs = db.selectSQL("SELEC 1");
+        QVERIFY(!rs);
+        QVERIFY(db.errorMessage().contains("syntax error"));
+
+        rs = db.selectSQL("SELECT x, x * 1.5 AS f, NULL AS n, x'00ff' AS b FROM a WHERE x > 5");
+        QVERIFY(rs && rs->eof());
+        QCOMPARE(rs->fieldCount(), 4);
+        QCOMPARE(rs->columnName(1), QStringLiteral("f"));
+
+        rs = db.selectSQL("SELECT 2.5 AS f, NULL AS n, x'00ff' AS b, 9007199254740993 AS big, 'é' AS t");
+        QCOMPARE(rs->field("F").doubleValue(), 2.5);
+        QCOMPARE(rs->field("f").stringValue(), QStringLiteral("2.5"));
+        QVERIFY(rs->field("n").isNull());
+        QCOMPARE(rs->field("n").stringValue(), QString());
+        QCOMPARE(rs->field("b").blobValue(), QByteArray::fromHex("00ff"));
+        QCOMPARE(rs->field("big").integerValue(), Q_INT64_C(9007199254740993));
+        QCOMPARE(rs->field("t").stringValue(), QStringLiteral("é"));
+        QVERIFY(!rs->field("nothing").isValid());
+        QVERIFY(!rs->idxField(0).isValid());
+        QVERIFY(!rs->idxField(6).isValid());
+
+        // Bound parameters carry outside text as values, never as SQL.
+        QVERIFY(db.sqlExecute("INSERT INTO a VALUES (?)", {QStringLiteral("'); DROP TABLE a; --")}));
+        rs = db.selectSQL("SELECT count(*) FROM a WHERE x = ?", {QStringLiteral("'); DROP TABLE a; --")});
+        QCOMPARE(rs->idxField(1).integerValue(), 1);
+    }
+
+    void schemaLists()
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(path("schema.sqlite"));
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.sqlExecute("CREATE TABLE [my table] (id INTEGER PRIMARY KEY, \"na]me\" TEXT NOT NULL DEFAULT 'x');"
+                              "CREATE TABLE \"odd]name\" (a UNIQUE); CREATE INDEX ix ON [my table](\"na]me\");"
+                              "CREATE VIEW v AS SELECT 1;"));
+        QStringList tables;
+        for (RecordSetPtr rs = db.tableSchema(); !rs->eof(); rs->moveNext())
+            tables << rs->idxField(1).stringValue();
+        QCOMPARE(tables, QStringList({"my table", "odd]name"}));
+
+        RecordSetPtr fields = db.fieldSchema("[my table]");
+        QVERIFY(fields);
+        QCOMPARE(fields->field("ColumnName").stringValue(), QStringLiteral("id"));
+        QCOMPARE(fields->field("IsPrimary").integerValue(), 1);
+        fields->moveNext();
+        QCOMPARE(fields->field("ColumnName").stringValue(), QStringLiteral("na]me"));
+        QCOMPARE(fields->field("NotNull").integerValue(), 1);
+        QCOMPARE(fields->field("DefaultValue").stringValue(), QStringLiteral("'x'"));
+        QVERIFY(!fields->moveNext());
+
+        QStringList indexes;
+        for (RecordSetPtr rs = db.indexSchema("\"odd]name\""); !rs->eof(); rs->moveNext())
+            indexes << rs->idxField(1).stringValue();
+        QCOMPARE(indexes, QStringList({"sqlite_autoindex_odd]name_1"}));
+        RecordSetPtr none = db.fieldSchema("[no such table]");
+        QVERIFY(none && none->eof() && !db.error());
+    }
+
+    void recordSetsNeverHoldTheConnection()
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(path("hold.sqlite"));
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(db.sqlExecute("CREATE TABLE a (x); INSERT INTO a VALUES (1), (2), (3);"));
+        RecordSetPtr reading = db.selectSQL("SELECT x FROM a");
+        QVERIFY(!reading->eof());
+        // A half-read record set gives way to VACUUM and DROP...
+        QVERIFY2(db.sqlExecute("VACUUM"), qPrintable(db.errorMessage()));
+        QVERIFY(reading->eof());
+        RecordSetPtr again = db.selectSQL("SELECT x FROM a");
+        QVERIFY2(db.sqlExecute("DROP TABLE a"), qPrintable(db.errorMessage()));
+        QVERIFY(again->eof());
+        QVERIFY(!again->moveNext());
+
+        // ...and to close: the record set then answers as empty.
+        QVERIFY(db.sqlExecute("CREATE TABLE b (y); INSERT INTO b VALUES ('k');"));
+        RecordSetPtr kept = db.selectSQL("SELECT y FROM b");
+        QCOMPARE(kept->idxField(1).stringValue(), QStringLiteral("k"));
+        db.close();
+        QVERIFY(!db.isConnected());
+        QVERIFY(kept->eof());
+        QCOMPARE(kept->fieldCount(), 0);
+        QCOMPARE(kept->idxField(1).stringValue(), QString());
+        QVERIFY(!kept->moveNext());
+        // Calls on a closed connection fail instead of crashing.
+        QVERIFY(!db.selectSQL("SELECT 1"));
+        QVERIFY(!db.sqlExecute("SELECT 1"));
+        QVERIFY(db.error());
+    }
+
+    void conversions_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("plain to encrypted") << QString() << QStringLiteral("new key");
+        QTest::newRow("encrypted to plain") << QStringLiteral("old key") << QString();
+        QTest::newRow("encrypted to other key") << QStringLiteral("old key") << QStringLiteral("new key");
+        QTest::newRow("plain stays plain") << QString() << QString();
+    }
+    void conversions()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+
+        // Encrypt or decrypt in place, on a connection in multi-user mode.
+        const QString file = path("conv-" + tag + ".sqlite");
+        makeSample(file, from);
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            db.setEncryptionKey(from);
+            QVERIFY(db.connect());
+            QVERIFY(db.setMultiUser(true));
+            QVERIFY2(to.isEmpty() ? db.decrypt() : db.encrypt(to), qPrintable(db.errorMessage()));
+            QVERIFY(db.isConnected());
+            QVERIFY(db.multiUser());
+            RecordSetPtr rs = db.selectSQL("SELECT count(*) FROM t");
+            QVERIFY(rs);
+            QCOMPARE(rs->idxField(1).integerValue(), 3);
+        }
+        QCOMPARE(summary(file, to), QStringLiteral("alpha,beta,gamma|7|4242"));
+        if (from != to)
+            QVERIFY(summary(file, from).startsWith("error 26"));
+        QVERIFY(!QFile::exists(file + "-journal"));
+
+        // Back up into a new file with the target's own key.
+        const QString source = path("src-" + tag + ".sqlite");
+        const QString target = path("bak-" + tag + ".sqlite");
+        makeSample(source, from);
+        SQLiteDatabase src;
+        src.setDatabaseFile(source);
+        src.setEncryptionKey(from);
+        QVERIFY(src.connect());
+        SQLiteDatabase dst;
+        dst.setDatabaseFile(target);
+        dst.setEncryptionKey(to);
+        QVERIFY(dst.createDatabaseFile());
+        QVERIFY2(src.backUp(dst), qPrintable(src.errorMessage()));
+        dst.close();
+        QCOMPARE(summary(target, to), QStringLiteral("alpha,beta,gamma|7|4242"));
+        QCOMPARE(summary(source, from), QStringLiteral("alpha,beta,gamma|7|4242"));
+    }
+
+    void failedConversionLeavesTheFile()
+    {
+        const QString file = path("keep.sqlite");
+        makeSample(file, QString());
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        QVERIFY(!db.encrypt(QString())); // no key: refused
+        QVERIFY(db.isConnected());
+        // The export cannot run inside an open transaction: the file stays plain
+        // and the transaction stays open.
+        QVERIFY(db.sqlExecute("BEGIN; INSERT INTO t (name) VALUES ('delta');"));
+        QVERIFY(!db.encrypt("k"));
+        QVERIFY(db.error());
+        QVERIFY(db.isConnected());
+        QVERIFY(db.rollback());
+        // A second connection on the same file would keep writing into the replaced
+        // file: the conversion is refused while it is open.
+        SQLiteDatabase other;
+        other.setDatabaseFile(file);
+        QVERIFY(other.connect());
+        QVERIFY(!db.encrypt("k"));
+        QCOMPARE(db.errorCode(), 5);
+        other.close();
+        db.close();
+        QCOMPARE(summary(file, QString()), QStringLiteral("alpha,beta,gamma|7|4242"));
+        QCOMPARE(QDir(dir_.path()).entryList({".keep.sqlite*"}, QDir::Hidden | QDir::Files), QStringList());
+    }
+
+    void interoperatesWithTheShells()
+    {
+        if (QStandardPaths::findExecutable("sqlcipher").isEmpty()
+            || QStandardPaths::findExecutable("sqlite3").isEmpty())
+            QSKIP("the sqlcipher and sqlite3 shells are not installed");
+
+        // Ours, encrypted, read by the sqlcipher shell.
+        const QString ours = path("ours-enc.sqlite");
+        makeSample(ours, "shell key");
+        QString out = runShell("sqlcipher", ours,
+                               "PRAGMA key = 'shell key';\nSELECT group_concat(name) FROM t;\n");
+        QVERIFY2(out.endsWith("alpha,beta,gamma"), qPrintable(out));
+
+        // The shell's, encrypted, read by us.
+        const QString theirs = path("theirs-enc.sqlite");
+        out = runShell("sqlcipher", theirs,
+                       "PRAGMA key = 'their key';\nCREATE TABLE t (name TEXT);\n"
+                       "INSERT INTO t VALUES ('x'), ('y');\nPRAGMA user_version = 3;\n");
+        SQLiteDatabase db;
+        db.setDatabaseFile(theirs);
+        db.setEncryptionKey("their key");
+        QVERIFY2(db.connect(), qPrintable(db.errorMessage() + " / " + out));
+        QCOMPARE(db.selectSQL("SELECT group_concat(name) FROM t")->idxField(1).stringValue(),
+                 QStringLiteral("x,y"));
+        db.close();
+
+        // Every plain file we write passes the plain shell's integrity check,
+        // including one decrypted by us.
+        const QString plain = path("ours-plain.sqlite");
+        makeSample(plain, QString());
+        QCOMPARE(runShell("sqlite3", plain, "PRAGMA integrity_check;\n"), QStringLiteral("ok"));
+        db.setDatabaseFile(ours);
+        db.setEncryptionKey("shell key");
+        QVERIFY(db.connect());
+        QVERIFY(db.decrypt());
+        db.close();
+        QCOMPARE(runShell("sqlite3", ours, "PRAGMA integrity_check;\nSELECT count(*) FROM t;\n"),
+                 QStringLiteral("ok\n3"));
+    }
+
+    void libraryVersion()
+    {
+        QVERIFY(SQLiteDatabase::libraryVersion().startsWith("3."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSQLiteDatabase)
+#include "tst_sqlitedatabase.moc"
