@@ -301,7 +301,8 @@ void TextAreaCode::contextMenuEvent(QContextMenuEvent* event)
     addCopy(QStringLiteral("EditClear"), hasText && !readOnly);
     addCopy(QStringLiteral("EditSelectAll"), hasText);
 
-    emit ConstructContextualMenu(&menu, event->pos().x(), event->pos().y());
+    const QPoint at = viewport()->mapTo(this, event->pos());
+    emit ConstructContextualMenu(&menu, at.x(), at.y());
 
     QAction* chosen = dialogs().popup(&menu, event->globalPos());
     if (chosen && chosen->isEnabled())

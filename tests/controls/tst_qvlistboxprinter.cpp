@@ -218,12 +218,13 @@ private slots:
         TestList list;
         list.headings = {"Name", "Lines"};
         list.widths = {100, 300};
+        // Rows of 3 to 9 lines, the name cell's first and last line marking the row.
         for (int r = 1; r <= 40; ++r) {
             QStringList lines;
             for (int l = 0; l < 3 + r % 7; ++l)
                 lines << QString("Rline%1").arg(l);
-            list.rows.append({QString("R%1").arg(r, 2, 10, QChar('0')) + "\n" + QString("R%1end").arg(r, 2, 10, QChar('0')),
-                              lines.join('\n')});
+            const QString name = QString("R%1").arg(r, 2, 10, QChar('0'));
+            list.rows.append({name + "\n" + name + "end", lines.join('\n')});
         }
         // One row taller than a page: cut off at the footer, the next row on a new page.
         QStringList many;
