@@ -160,7 +160,6 @@ void WindowAblaufbalken::ShowMe(QWidget* parent, bool showCancel)
     }
     running_ = true;
     show();
-    raise();
     QApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
@@ -183,11 +182,19 @@ void WindowAblaufbalken::paintEvent(QPaintEvent*)
     ModuleGlobal::DrawWindowBackground(g, width(), height());
 }
 
+bool WindowAblaufbalken::close()
+{
+    closing_ = true;
+    const bool closed = QWidget::close();
+    closing_ = false;
+    return closed;
+}
+
 void WindowAblaufbalken::closeEvent(QCloseEvent* event)
 {
-    // Only the running operation closes its sheet; a close from outside (the window
-    // system, a key) would leave the operation running without it.
-    if (event->spontaneous()) {
+    // Only the running operation closes its sheet; a close from outside would leave
+    // the operation running without it.
+    if (!closing_) {
         event->ignore();
         return;
     }

@@ -44,6 +44,10 @@ public:
     // user has pressed "Cancel" since this sheet was created.
     bool Update(const QString& text, int maximum, int value);
 
+    // Closes the sheet when the operation ends; the sheet is gone afterwards. Any
+    // other close (the window system, a key, closing all windows) is refused.
+    bool close();
+
     bool Abgebrochen() const { return abgebrochen_; }
 
     QLabel* Label1() const { return label1_; }
@@ -69,4 +73,5 @@ private:
     QPointer<QWidget> mainWindow_;
     bool abgebrochen_ = false;
     bool running_ = false;
+    bool closing_ = false;
 };

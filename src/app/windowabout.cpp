@@ -116,7 +116,7 @@ QUrl WindowAbout::MailLink(const QString& address, const QString& appName, int m
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("subject"),
                        QStringLiteral("%1 %2.%3.%4").arg(appName).arg(major).arg(minor).arg(bug));
-    query.addQueryItem(QStringLiteral("body"), QString());
+    query.addQueryItem(QStringLiteral("body"), QStringLiteral("")); // an empty body, not none
     link.setQuery(query);
     return link;
 }

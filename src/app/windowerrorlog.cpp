@@ -119,6 +119,10 @@ WindowErrorlog::WindowErrorlog()
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->setAttribute(Qt::WA_MacShowFocusRect, false);
     list_->setItemDelegate(new ErrorCellDelegate(list_));
+    // The area below the last entry in the list background as well.
+    QPalette palette = list_->palette();
+    palette.setColor(QPalette::Base, Einstellungen::prefColorBackground);
+    list_->setPalette(palette);
     connect(list_, &QTableWidget::doubleClicked, this, [this] { ListboxErrors_DoubleClick(); });
 
     auto* layout = new QVBoxLayout(this);
