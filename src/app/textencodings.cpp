@@ -264,9 +264,12 @@ QByteArray TextEncoding::encode(const QString& text, bool* lossless, bool startO
         QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
         if (id_ != Id::UTF8 && startOfFile)
             flags |= QStringConverter::Flag::WriteBom;
+        // Qt's UTF-16 and UTF-32 encoders write unpaired surrogates as they are.
+        QString clean = text;
+        const bool damaged = replaceUnpairedSurrogates(clean);
         QStringEncoder encoder(encoding, flags);
-        bytes = encoder.encode(text);
-        ok = !encoder.hasError();
+        bytes = encoder.encode(clean);
+        ok = !encoder.hasError() && !damaged;
         break;
     }
     default:

@@ -27,7 +27,8 @@ public:
     // The text as bytes. UTF16 and UTF32 are written little-endian and start with a
     // byte-order mark when `startOfFile` is true (pass false for later chunks of
     // the same file). `lossless` becomes false when a character has no place in the
-    // encoding; such a character is written as "?".
+    // encoding; such a character is written as "?" (an unpaired surrogate as U+FFFD
+    // in UTF8, UTF16 and UTF32).
     QByteArray encode(const QString& text, bool* lossless = nullptr, bool startOfFile = true) const;
 
     bool operator==(const TextEncoding& other) const { return id_ == other.id_; }

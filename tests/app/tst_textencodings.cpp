@@ -161,6 +161,8 @@ private slots:
         QTest::newRow("one mark for a surrogate pair") << "WindowsLatin1" << QString::fromUtf8("😀a") << QByteArray("?a");
         QTest::newRow("lone surrogate") << "MacRoman" << QString(QChar(0xD800)) + "b" << QByteArray("?b");
         QTest::newRow("lone surrogate in UTF8") << "UTF8" << QString(QChar(0xDC00)) << QByteArray();
+        QTest::newRow("lone surrogate in UTF16") << "UTF16" << "a" + QString(QChar(0xD800)) << QByteArray();
+        QTest::newRow("lone surrogate in UTF32") << "UTF32" << QString(QChar(0xDC00)) + "a" << QByteArray();
     }
     void lossyEncode()
     {
