@@ -4,6 +4,8 @@
 #include "app/moduleglobal.h"
 #include "app/preferences.h"
 #include "app/startwindow.h"
+#include "app/textencodings.h"
+#include "app/windowablaufbalken.h"
 #include "platform/dbreport.h"
 #include "platform/dialogseam.h"
 
@@ -14,6 +16,8 @@
 
 namespace {
 App* g_app = nullptr;
+// A quit waits for the running operation's progress sheet to close.
+bool g_quitDeferred = false;
 } // namespace
 
 App::App()
@@ -82,6 +86,8 @@ void App::Event_Open()
     for (const char* keyword : {"CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE"})
         ModuleGlobal::ArrayDefaultCommandos.append(QString::fromLatin1(keyword));
 
+    ModuleGlobal::TextencodingCreateArray();
+
     ModuleGlobal::RecordTrennzeichen = QStringLiteral("\r\n");
 
     PreferencesModule::Initialize(QStringLiteral("SQlite Delvorant"));
@@ -120,6 +126,18 @@ bool App::quit()
 {
     if (quitting_)
         return true;
+    // An operation under the progress sheet lets events through; quitting now would
+    // close its window and free the connection under it. Quit once it has ended.
+    if (WindowAblaufbalken::isRunning()) {
+        if (!g_quitDeferred) {
+            g_quitDeferred = true;
+            WindowAblaufbalken::whenIdle(this, [this] {
+                g_quitDeferred = false;
+                quit();
+            });
+        }
+        return false;
+    }
     quitting_ = true;
     for (const QPointer<QWidget>& w : mainWindows_) {
         if (w && !w->close()) {

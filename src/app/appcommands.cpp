@@ -11,6 +11,4 @@ bool App::FileOpen() { return true; }
 
 bool App::FileNew() { return true; }
 
-bool App::EditAbout() { return true; }
-
 bool App::ToolsCreateVARNO8Database() { return true; }

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/drawing.h"
 #include "app/filetypes.h"
 #include "app/menubar.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("SQlite Delvorant"));
     QApplication::setOrganizationDomain(QStringLiteral("quimbrel.com"));
+    ModuleGlobal::InstallApplicationIcon();
     // Quitting is the application's own decision: the start window stands in for
     // the menu bar whenever no main window is open.
     QApplication::setQuitOnLastWindowClosed(false);

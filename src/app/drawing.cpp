@@ -1,0 +1,111 @@
+#include "app/drawing.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QRect>
+#include <algorithm>
+
+// Outside any namespace: the macro declares the resource initialiser globally.
+static void initImageResources()
+{
+    static bool done = false;
+    if (!done) {
+        // The library is static; without this call the linker may drop the images.
+        Q_INIT_RESOURCE(images);
+        done = true;
+    }
+}
+
+namespace {
+
+// Loads a picture into its slot unless the slot already holds one.
+const QImage& loadInto(QImage& slot, const char* file, bool whiteIsTransparent)
+{
+    if (slot.isNull()) {
+        initImageResources();
+        QImage image(QStringLiteral(":/") + QLatin1String(file));
+        if (!image.isNull() && whiteIsTransparent) {
+            image = image.convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < image.width(); ++x)
+                    if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF)
+                        line[x] = 0;
+            }
+        }
+        slot = image;
+    }
+    return slot;
+}
+
+QImage g_bildRelation;
+QImage g_bildPopup;
+QImage g_appIcon;
+
+} // namespace
+
+namespace ModuleGlobal {
+
+void DrawWindowBackground(QPainter& g, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    constexpr double top = 201.0;
+    constexpr double bottom = 255.0;
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        const double t = double(y) / double(h);
+        const int grey = int(top * (1.0 - t) + bottom * t);
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        std::fill(line, line + w, qRgb(grey, grey, grey));
+    }
+    g.drawImage(0, 0, picture);
+}
+
+void DrawWindowBackground(QPainter& g)
+{
+    if (QPaintDevice* device = g.device())
+        DrawWindowBackground(g, device->width(), device->height());
+}
+
+void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
+                      const QColor& fill, bool lightText)
+{
+    const int w = cell.width();
+    const int h = cell.height();
+    g.save();
+    g.translate(cell.topLeft());
+    // A pill with one pixel of margin at the top, left and bottom and three at the
+    // right; the corner arcs are as wide and high as half the cell's height.
+    const double radius = double(h / 2) / 2.0;
+    g.setPen(Qt::NoPen);
+    g.setBrush(fill);
+    g.drawRoundedRect(QRectF(1, 1, w - 4, h - 2), radius, radius);
+    g.setPen(lightText ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xC5, 0xC5, 0xC5));
+    if (drawMarker) {
+        const QImage& marker = BildPopup();
+        if (!marker.isNull())
+            g.drawImage(4, 6, marker);
+        g.drawText(17, 14, text);
+    } else {
+        g.drawText(4, 14, text);
+    }
+    g.restore();
+}
+
+const QImage& BildRelation() { return loadInto(g_bildRelation, "BildRelation.png", false); }
+
+const QImage& BildPopup() { return loadInto(g_bildPopup, "BildPopup.png", true); }
+
+const QImage& AppIcon() { return loadInto(g_appIcon, "AppIcon.png", false); }
+
+void InstallApplicationIcon()
+{
+    const QImage& icon = AppIcon();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+}
+
+} // namespace ModuleGlobal

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QRect;
+
+namespace ModuleGlobal {
+
+// The background of the main window, the dialogs, the progress sheet and the about
+// box: a vertical gradient from grey RGB 0xC9C9C9 in the top row towards white,
+// over an area of w x h pixels starting at the painter's origin.
+void DrawWindowBackground(QPainter& g, int w, int h);
+// The same over the whole paint device.
+void DrawWindowBackground(QPainter& g);
+
+// Paints one list cell as a rounded pop-up field in `fill`, with `text` in white
+// (lightText) or light grey, after the pop-up marker when `drawMarker` is true.
+// Coordinates are relative to the cell's top-left corner; the text uses the
+// painter's font and its base line stands 14 pixels below the cell's top.
+void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
+                      const QColor& fill, bool lightText);
+
+// The program's pictures, read once from its resources and kept for the life of the
+// process. A null image when the file cannot be read; the next call tries again.
+const QImage& BildRelation();
+// White pixels are transparent.
+const QImage& BildPopup();
+const QImage& AppIcon();
+
+// Makes AppIcon the icon of every window of the application.
+void InstallApplicationIcon();
+
+} // namespace ModuleGlobal

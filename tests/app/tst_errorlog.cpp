@@ -1,0 +1,173 @@
+#include "app/databasenamesource.h"
+#include "app/moduleglobal.h"
+#include "app/windowerrorlog.h"
+#include "support/scripteddialogs.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+class NamedDatabase : public DatabaseNameSource
+{
+public:
+    explicit NamedDatabase(const QString& name) : name_(name) {}
+    QString GetDatabaseName() const override { return name_; }
+
+private:
+    QString name_;
+};
+
+WindowErrorlog* errorlog() { return WindowErrorlog::instance(); }
+QTableWidget* list() { return errorlog()->ListboxErrors(); }
+
+QString cell(int row, int column)
+{
+    const QTableWidgetItem* item = list()->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void closeErrorlog()
+{
+    if (WindowErrorlog::exists())
+        errorlog()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void selectRows(std::initializer_list<int> rows)
+{
+    list()->clearSelection();
+    for (int row : rows)
+        list()->selectionModel()->select(list()->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+} // namespace
+
+class TestErrorlog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Einstellungen::prefColorBackground = QColor(0x33, 0x33, 0x33);
+        Einstellungen::prefColorBackgroundSelected = QColor(0xBB, 0xBB, 0xBB);
+        Einstellungen::prefColorFont = QColor(0xFF, 0xFF, 0xFF);
+    }
+    void cleanup() { closeErrorlog(); }
+
+    void entriesNewestOnTop()
+    {
+        QVERIFY(!WindowErrorlog::exists());
+        const NamedDatabase kunden("Kunden.sqlite");
+        const NamedDatabase lager("Lager.db");
+        errorlog()->ShowMe(&kunden, 1, "near \"SELEC\": syntax error", "WindowDelvorant.SQLSelect.SQlite",
+                           "SELEC * FROM [Kunden]");
+        QVERIFY(errorlog()->isVisible());
+        QCOMPARE(errorlog()->windowTitle(), QStringLiteral("Error log"));
+        QCOMPARE(list()->rowCount(), 1);
+        errorlog()->ShowMe(&lager, -5, "negative", "Menu.ToolsVacuum", "VACUUM");
+        errorlog()->ShowMe(nullptr, 0, "no window", "Place", QString());
+
+        QCOMPARE(list()->rowCount(), 3);
+        const QStringList expected[] = {
+            {"", "0", "no window", "Place", ""},
+            {"Lager.db", "-5", "negative", "Menu.ToolsVacuum", "VACUUM"},
+            {"Kunden.sqlite", "1", "near \"SELEC\": syntax error", "WindowDelvorant.SQLSelect.SQlite",
+             "SELEC * FROM [Kunden]"},
+        };
+        for (int row = 0; row < 3; ++row) {
+            const QStringList got = {cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3), cell(row, 10)};
+            QCOMPARE(got, expected[row]);
+            for (int c = 4; c < 10; ++c)
+                QCOMPARE(cell(row, c), QString());
+        }
+        // Four columns shown; the statement is kept but hidden.
+        QStringList headings;
+        for (int c = 0; c < list()->columnCount(); ++c)
+            if (!list()->isColumnHidden(c))
+                headings << list()->horizontalHeaderItem(c)->text();
+        QCOMPARE(headings, QStringList({"Database", "Error", "Description", "Method"}));
+        QVERIFY(list()->isColumnHidden(10));
+    }
+
+    void newEntryKeepsTheSelection()
+    {
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "first", "P", "S1");
+        errorlog()->ShowMe(&db, 2, "second", "P", "S2");
+        selectRows({0});
+        errorlog()->ShowMe(&db, 3, "third", "P", "S3");
+        const QModelIndexList selected = list()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(cell(selected.first().row(), 2), QStringLiteral("second"));
+    }
+
+    void doubleClickShowsTheStatement()
+    {
+        ScopedDialogs seam;
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "m", "P", "SELECT 1");
+        errorlog()->ShowMe(&db, 1, "m", "P", QString());
+        errorlog()->ShowMe(&db, 1, "m", "P", "SELECT 3");
+        // Rows now: SELECT 3, (empty), SELECT 1.
+
+        list()->clearSelection();
+        errorlog()->ListboxErrors_DoubleClick();
+        QVERIFY(seam->calls.isEmpty());
+
+        selectRows({1});
+        errorlog()->ListboxErrors_DoubleClick();
+        QVERIFY(seam->calls.isEmpty());
+
+        selectRows({2, 0});
+        errorlog()->ListboxErrors_DoubleClick();
+        QCOMPARE(seam->calls.size(), 1);
+        QCOMPARE(seam->calls[0].kind, QStringLiteral("message"));
+        QCOMPARE(seam->calls[0].text, QStringLiteral("SELECT 3"));
+        QCOMPARE(seam->calls[0].informative, QString());
+        QVERIFY(!seam->calls[0].modalToWindow);
+
+        // A real double-click on a row.
+        QWidget* viewport = list()->viewport();
+        const QRect row2 = list()->visualRect(list()->model()->index(2, 2));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row2.center());
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, row2.center());
+        QCOMPARE(seam->calls.size(), 2);
+        QCOMPARE(seam->calls[1].text, QStringLiteral("SELECT 1"));
+    }
+
+    void closingDiscardsTheEntries()
+    {
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "old", "P", "S");
+        errorlog()->ShowMe(&db, 1, "old", "P", "S");
+        closeErrorlog();
+        QVERIFY(!WindowErrorlog::exists());
+        errorlog()->ShowMe(&db, 2, "new", "P", "S");
+        QCOMPARE(list()->rowCount(), 1);
+        QCOMPARE(cell(0, 2), QStringLiteral("new"));
+    }
+
+    void listColours()
+    {
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "x", "P", "S");
+        errorlog()->ShowMe(&db, 1, "x", "P", "S");
+        selectRows({0});
+        const QImage image = list()->viewport()->grab().toImage();
+        auto background = [&](int row) {
+            const QRect r = list()->visualRect(list()->model()->index(row, 2));
+            return QColor(image.pixel(r.right() - 3, r.center().y()));
+        };
+        // The selected-row grey at 70 percent transparency over the background.
+        const int blended = 0x33 + qRound((0xBB - 0x33) * 0.3);
+        QVERIFY2(qAbs(background(0).red() - blended) <= 1, qPrintable(background(0).name()));
+        QCOMPARE(background(1), QColor(0x33, 0x33, 0x33));
+    }
+};
+
+QTEST_MAIN(TestErrorlog)
+#include "tst_errorlog.moc"

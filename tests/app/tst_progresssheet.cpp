@@ -1,0 +1,151 @@
+#include "app/app.h"
+#include "app/windowablaufbalken.h"
+#include "support/scripteddialogs.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+namespace {
+
+WindowAblaufbalken* sheet() { return WindowAblaufbalken::instance(); }
+
+// Closes the sheet the way an operation does and lets the window go.
+void closeSheet()
+{
+    sheet()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A click that arrives while the operation runs: it waits in the event queue until
+// the sheet lets events through.
+void clickCancelLater()
+{
+    QTimer::singleShot(0, sheet()->PushButton1(), &QPushButton::click);
+}
+
+} // namespace
+
+class TestProgressSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        closeSheet();
+        QVERIFY(!WindowAblaufbalken::isRunning());
+    }
+
+    void cancelReachesTheOperation()
+    {
+        sheet()->ShowMe(nullptr, true);
+        QVERIFY(sheet()->PushButton1()->isVisible());
+        QVERIFY(!sheet()->Update("Step 1", 3, 1));
+        clickCancelLater();
+        // The pending click is handled inside the update that follows it.
+        QVERIFY(sheet()->Update("Step 2", 3, 2));
+        QVERIFY(sheet()->Update("Step 3", 3, 3));
+        QCOMPARE(sheet()->Label1()->text(), QStringLiteral("Step 3"));
+        QCOMPARE(sheet()->ProgressBar1()->maximum(), 3);
+        QCOMPARE(sheet()->ProgressBar1()->value(), 3);
+        closeSheet();
+
+        // The next operation starts uncancelled.
+        sheet()->ShowMe(nullptr, true);
+        QVERIFY(!sheet()->Update("Again", 0, 0));
+    }
+
+    void withoutCancelButton()
+    {
+        sheet()->ShowMe(nullptr, false);
+        QVERIFY(!sheet()->PushButton1()->isVisible());
+        QVERIFY(!sheet()->Update("Vacuum", 0, 0));
+        QVERIFY(!sheet()->Update("Vacuum", 0, 0));
+    }
+
+    void secondShowMeKeepsTheCancel()
+    {
+        sheet()->ShowMe(nullptr, true);
+        clickCancelLater();
+        QVERIFY(sheet()->Update("Loading", 10, 4));
+        sheet()->ShowMe(nullptr, true);
+        QCOMPARE(sheet()->Label1()->text(), QString());
+        QCOMPARE(sheet()->ProgressBar1()->maximum(), 0);
+        QCOMPARE(sheet()->ProgressBar1()->value(), 0);
+        QVERIFY(sheet()->Update("Loading", 10, 5));
+    }
+
+    void modalityAndBusyState()
+    {
+        QWidget mainWindow;
+        QWidget other;
+        mainWindow.show();
+        other.show();
+        QVERIFY(!WindowAblaufbalken::isRunning());
+
+        sheet()->ShowMe(&mainWindow, false);
+        QCOMPARE(sheet()->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet()->parentWidget(), &mainWindow);
+        QVERIFY(sheet()->isWindow());
+        QVERIFY(WindowAblaufbalken::isRunning());
+        QVERIFY(WindowAblaufbalken::isRunning(&mainWindow));
+        QVERIFY(!WindowAblaufbalken::isRunning(&other));
+        closeSheet();
+        QVERIFY(!WindowAblaufbalken::isRunning(&mainWindow));
+
+        sheet()->ShowMe(nullptr, false);
+        QCOMPARE(sheet()->windowModality(), Qt::ApplicationModal);
+        QVERIFY(WindowAblaufbalken::isRunning());
+        QVERIFY(!WindowAblaufbalken::isRunning(&mainWindow));
+    }
+
+    void userCannotCloseTheSheet()
+    {
+        sheet()->ShowMe(nullptr, true);
+        // As the window system closes a window.
+        QVERIFY(sheet()->windowHandle());
+        QVERIFY(!sheet()->windowHandle()->close());
+        QVERIFY(sheet()->isVisible());
+        QVERIFY(WindowAblaufbalken::isRunning());
+        QTest::keyClick(sheet(), Qt::Key_Escape);
+        QVERIFY(WindowAblaufbalken::isRunning());
+        QVERIFY(!sheet()->Update("Still running", 0, 0));
+    }
+
+    // A quit chosen while an operation runs would free its connection under it: it
+    // waits until the sheet closes.
+    void quitWaitsForTheSheet()
+    {
+        ScopedDialogs seam; // quitting reports a preferences store it cannot write
+        App app;
+        sheet()->ShowMe(nullptr, false);
+        QTimer::singleShot(0, &app, [&app] { app.quit(); });
+        QTimer::singleShot(0, &app, [&app] { app.quit(); });
+        sheet()->Update("Working", 0, 0);
+        QVERIFY(!app.isQuitting());
+        QCoreApplication::processEvents();
+        QVERIFY(!app.isQuitting());
+
+        closeSheet();
+        QVERIFY(!app.isQuitting());
+        QCoreApplication::processEvents();
+        QVERIFY(app.isQuitting());
+    }
+
+    void whenIdleWithoutSheetRunsSoon()
+    {
+        int calls = 0;
+        QObject context;
+        WindowAblaufbalken::whenIdle(&context, [&calls] { ++calls; });
+        QCOMPARE(calls, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 1);
+    }
+};
+
+QTEST_MAIN(TestProgressSheet)
+#include "tst_progresssheet.moc"
