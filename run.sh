@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Let moc rescan, so a header added since the last build is never missed.
+find build -path "*_autogen/timestamp" -delete 2>/dev/null || true
 cmake --build build --target sqlite-delvorant
 
 apps="${XDG_DATA_HOME:-$HOME/.local/share}/applications"

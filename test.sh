@@ -20,6 +20,8 @@ else
   build=build
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+# Let moc rescan, so a header added since the last build is never missed.
+find "$build" -path "*_autogen/timestamp" -delete 2>/dev/null || true
 cmake --build "$build"
 
 # Tests never touch the user's own preferences or session.
