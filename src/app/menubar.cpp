@@ -203,43 +203,47 @@ bool MainMenuBar::trigger(const QString& name, QWidget* window)
     return false;
 }
 
+namespace {
+
+// The six Edit items on one kind of text control; `clear` deletes the selection.
+template <class Edit, class Clear>
+void applyEditItem(Edit* edit, const QString& name, Clear clear)
+{
+    if (name == QLatin1String("EditUndo"))
+        edit->undo();
+    else if (name == QLatin1String("EditCut"))
+        edit->cut();
+    else if (name == QLatin1String("EditCopy"))
+        edit->copy();
+    else if (name == QLatin1String("EditPaste"))
+        edit->paste();
+    else if (name == QLatin1String("EditClear"))
+        clear();
+    else
+        edit->selectAll();
+}
+
+template <class Edit>
+void clearDocumentSelection(Edit* edit)
+{
+    if (!edit->isReadOnly())
+        edit->textCursor().removeSelectedText();
+}
+
+} // namespace
+
 bool MainMenuBar::runEditItem(const QString& name)
 {
     QWidget* w = focusedTextControl();
-    if (!w)
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        applyEditItem(line, name, [line] { line->del(); });
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        applyEditItem(plain, name, [plain] { clearDocumentSelection(plain); });
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+        applyEditItem(rich, name, [rich] { clearDocumentSelection(rich); });
+    else
         return false;
-    if (auto* line = qobject_cast<QLineEdit*>(w)) {
-        if (name == QLatin1String("EditUndo")) line->undo();
-        else if (name == QLatin1String("EditCut")) line->cut();
-        else if (name == QLatin1String("EditCopy")) line->copy();
-        else if (name == QLatin1String("EditPaste")) line->paste();
-        else if (name == QLatin1String("EditClear")) line->del();
-        else line->selectAll();
-        return true;
-    }
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        if (name == QLatin1String("EditUndo")) plain->undo();
-        else if (name == QLatin1String("EditCut")) plain->cut();
-        else if (name == QLatin1String("EditCopy")) plain->copy();
-        else if (name == QLatin1String("EditPaste")) plain->paste();
-        else if (name == QLatin1String("EditClear")) {
-            if (!plain->isReadOnly())
-                plain->textCursor().removeSelectedText();
-        } else plain->selectAll();
-        return true;
-    }
-    if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        if (name == QLatin1String("EditUndo")) rich->undo();
-        else if (name == QLatin1String("EditCut")) rich->cut();
-        else if (name == QLatin1String("EditCopy")) rich->copy();
-        else if (name == QLatin1String("EditPaste")) rich->paste();
-        else if (name == QLatin1String("EditClear")) {
-            if (!rich->isReadOnly())
-                rich->textCursor().removeSelectedText();
-        } else rich->selectAll();
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void MainMenuBar::updateEnabled()
