@@ -122,13 +122,18 @@ void CustomTabPanelTabs::Repaint(QPainter& g)
         button.paint(g, 0, 0);
     }
 
-    // A white veil, about half opaque, while the window is inactive or the strip
-    // disabled.
+    // A white veil through a grey mask, about half opaque, while the window is
+    // inactive or the strip disabled. It is uniform, so one small picture stretched
+    // over the control gives the same pixels without a control-sized picture at
+    // every paint.
     if (!isActiveWindow() || !isEnabled()) {
-        MaskedPicture veil(w, h);
-        veil.mask().fill(QColor::fromRgb(0x888888));
-        veil.fill(Qt::white);
-        veil.draw(g, 0, 0);
+        static const MaskedPicture veil = [] {
+            MaskedPicture picture(8, 8);
+            picture.mask().fill(QColor::fromRgb(0x888888));
+            picture.fill(Qt::white);
+            return picture;
+        }();
+        veil.draw(g, QRect(0, 0, w, h));
     }
 }
 

@@ -68,7 +68,7 @@ QImage MaskedPicture::composed() const
 {
     if (pixels_.isNull())
         return QImage();
-    QImage out(pixels_.size(), QImage::Format_ARGB32);
+    QImage out(pixels_.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < pixels_.height(); ++y) {
         const QRgb* in = reinterpret_cast<const QRgb*>(pixels_.constScanLine(y));
         const QRgb* m = mask_.isNull() ? nullptr : reinterpret_cast<const QRgb*>(mask_.constScanLine(y));
@@ -77,10 +77,10 @@ QImage MaskedPicture::composed() const
             int alpha = m ? 255 - qRed(m[x]) : 255;
             if (transparent == 1 && (in[x] & 0xFFFFFF) == 0xFFFFFF)
                 alpha = 0;
-            o[x] = qRgba(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), alpha);
+            o[x] = qPremultiply(qRgba(qRed(in[x]), qGreen(in[x]), qBlue(in[x]), alpha));
         }
     }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
 }
 
 void MaskedPicture::draw(QPainter& painter, int x, int y) const
