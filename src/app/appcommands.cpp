@@ -1,14 +1,78 @@
 #include "app/app.h"
 
-// The application commands that create main windows. Main windows open database
-// files; until they exist these commands have nothing to open a file in.
+#include "app/filetypes.h"
+#include "mainwindow/windowdelvorant.h"
+#include "platform/dialogseam.h"
 
-void App::Event_OpenDocument(const QString& path) { Q_UNUSED(path); }
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
-void App::Event_NewDocument() {}
+// The application commands that create main windows: one new main window per
+// database file, told at once to open or create its file. The window keeps itself
+// alive until it is closed; whatever the open or create answers, the command is done.
 
-bool App::FileOpen() { return true; }
+namespace {
 
-bool App::FileNew() { return true; }
+QString proposedPath(const QString& name)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name);
+}
 
-bool App::ToolsCreateVARNO8Database() { return true; }
+// Asks where to create a new database file and creates it in a new main window.
+void newDatabaseFromSaveDialog()
+{
+    const QString path = dialogs().saveFile(nullptr, QString(), proposedPath(QStringLiteral("Database.sqlite")),
+                                            FileTypes::SQliteDatabaseExport().filter());
+    if (path.isEmpty())
+        return;
+    auto* window = new WindowDelvorant;
+    window->DatabaseNew(path);
+}
+
+} // namespace
+
+void App::Event_OpenDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    // A handed-over file is opened without testing that it exists: the window
+    // shows what it could do with it.
+    auto* window = new WindowDelvorant;
+    window->DatabaseOpen(path);
+}
+
+void App::Event_NewDocument() { newDatabaseFromSaveDialog(); }
+
+bool App::FileOpen()
+{
+    const QString path = dialogs().openFile(nullptr, QString(), QString(),
+                                            FileTypes::SQliteDatabaseImport().filter());
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return true;
+    auto* window = new WindowDelvorant;
+    window->DatabaseOpen(path);
+    return true;
+}
+
+bool App::FileNew()
+{
+    newDatabaseFromSaveDialog();
+    return true;
+}
+
+bool App::ToolsCreateVARNO8Database()
+{
+    // The import that builds this file from the outside product's server runs
+    // here once it is part of the program; what it left on the desktop is opened.
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString path = QDir(desktop).filePath(QStringLiteral("VARNO8 Daten.sqlite"));
+    if (!desktop.isEmpty() && QFileInfo::exists(path)) {
+        auto* window = new WindowDelvorant;
+        window->DatabaseOpen(path);
+    }
+    return true;
+}

@@ -1,0 +1,164 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/helpers.h"
+#include "tools/windowpassword.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTreeWidget>
+
+// Binding a main window to its database file: open, create and close.
+
+namespace {
+
+constexpr int kNotADatabase = 26; // SQLITE_NOTADB: encrypted, wrong key, or no database
+
+// The same file, whatever way its path was written.
+QString samePathKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Removes a file when it is there; false only when it stays.
+bool removeIfPresent(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return true;
+    return QFile::remove(path);
+}
+
+} // namespace
+
+void WindowDelvorant::setTitleFromFile(const QString& path)
+{
+    setWindowTitle(QFileInfo(path).fileName());
+    setWindowFilePath(path);
+}
+
+void WindowDelvorant::clearGridRows(QTableView* grid)
+{
+    if (QAbstractItemModel* model = grid->model())
+        model->removeRows(0, model->rowCount());
+}
+
+bool WindowDelvorant::fileOpenInAnotherWindow(const QString& path) const
+{
+    const QString key = samePathKey(path);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* other = qobject_cast<WindowDelvorant*>(w);
+        if (other && other != this && other->MyDatabaseSQlite->isConnected()
+            && samePathKey(other->MyDatabaseSQliteFile) == key)
+            return true;
+    }
+    return false;
+}
+
+bool WindowDelvorant::DatabaseOpen(const QString& file)
+{
+    MyDatabaseSQliteFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    CurrentDatabase = QStringLiteral("SQlite");
+    if (MyDatabaseSQliteFile.isEmpty() || !QFileInfo::exists(MyDatabaseSQliteFile))
+        return false;
+
+    setTitleFromFile(MyDatabaseSQliteFile);
+    ListboxTabellen()->clear();
+    clearGridRows(ListboxDaten());
+
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const QString place = QStringLiteral("WindowDelvorant.DatabaseOpen");
+    db.setDatabaseFile(MyDatabaseSQliteFile);
+    if (!db.connect()) {
+        if (db.errorCode() != kNotADatabase) {
+            // A file the engine cannot open at all would otherwise look like an
+            // empty database.
+            IsNotDatabaseErrorSQlite(db, place, QStringLiteral("Connect"));
+            return false;
+        }
+        // Encrypted (or not a database at all, which no key mends): one try with a key.
+        const QString key =
+            WindowPassword::ShowMe(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
+        if (key.isEmpty()) {
+            close();
+            return false;
+        }
+        db.setEncryptionKey(key);
+        if (!db.connect()) {
+            IsNotDatabaseErrorSQlite(db, place, QStringLiteral("Connect"));
+            return false;
+        }
+    }
+
+    db.setMultiUser(true);
+    CurrentDatabaseUsername = QApplication::applicationName();
+    db.setUserName(CurrentDatabaseUsername);
+    // The tables need the trigger list for their flag, the relations the table list.
+    DatabaseTriggers();
+    DatabaseTables();
+    DatabaseViews();
+    DatabaseForeignKeys();
+    return true;
+}
+
+bool WindowDelvorant::DatabaseNew(const QString& file)
+{
+    MyDatabaseSQliteFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    CurrentDatabase = QStringLiteral("SQlite");
+    if (MyDatabaseSQliteFile.isEmpty())
+        return false;
+    const QString path = MyDatabaseSQliteFile;
+
+    // Replacing a file: never one that a window is working on, and never on top of
+    // what is left of the old one (a stale journal would be played into the new file).
+    if (QFileInfo::exists(path) && fileOpenInAnotherWindow(path)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The file is open in another window."),
+                            QStringLiteral("Close that window first, or choose another name "
+                                           "for the new database."));
+        return false;
+    }
+    for (const QString& p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                             path + QStringLiteral("-journal")}) {
+        if (!removeIfPresent(p)) {
+            ModuleGlobal::ALERT(this, QStringLiteral("The existing file could not be replaced."),
+                                QStringLiteral("Could not delete ") + QDir::toNativeSeparators(p)
+                                    + QStringLiteral("."));
+            return false;
+        }
+    }
+
+    setTitleFromFile(path);
+    ListboxTabellen()->clear();
+    clearGridRows(ListboxDaten());
+
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    db.setDatabaseFile(path);
+    const QString key = WindowPassword::ShowMe(this, QStringLiteral("Encrypt"),
+                                               QStringLiteral("Without Encryption"));
+    db.setEncryptionKey(key);
+    if (!db.createDatabaseFile()) {
+        IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.DatabaseNew"),
+                                 QStringLiteral("Connect"));
+        return false;
+    }
+
+    db.setMultiUser(true);
+    CurrentDatabaseUsername = QApplication::applicationName();
+    db.setUserName(CurrentDatabaseUsername);
+    DatabaseTriggers();
+    DatabaseViews();
+    DatabaseTables();
+    return true;
+}
+
+void WindowDelvorant::DatabaseClose()
+{
+    // A record set kept past the close would be bound again by a reload.
+    CurrentRecordSet.reset();
+    CurrentRecordSubSet.reset();
+    if (CurrentDatabase == QLatin1String("SQlite"))
+        MyDatabaseSQlite->close();
+}

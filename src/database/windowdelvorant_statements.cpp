@@ -1,0 +1,96 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/windowerrorlog.h"
+
+#include <QFileInfo>
+
+// The statement layer of a main window: every statement of the window and its
+// dialogs runs on the window's connection, and every failure becomes one entry in
+// the error log. Nothing here shows a message or throws.
+
+namespace {
+
+const QString kSQlite = QStringLiteral("SQlite");
+
+} // namespace
+
+RecordSetPtr WindowDelvorant::SQLSelect(const QString& sql)
+{
+    if (CurrentDatabase != kSQlite)
+        return nullptr;
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql);
+    if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("WindowDelvorant.SQLSelect.")
+                                                         + CurrentDatabase,
+                                  sql))
+        return nullptr;
+    return rs;
+}
+
+bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
+{
+    if (CurrentDatabase != kSQlite)
+        return false;
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+
+    // A transaction that cannot begin would leave the statements to run one by one
+    // without the all-or-nothing the callers rely on: nothing runs then.
+    db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
+    if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("BEGIN TRANSACTION")))
+        return false;
+
+    db.sqlExecute(sql);
+    if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
+        db.rollback();
+        return false;
+    }
+
+    // A commit that fails (a lock held by another connection, a full disk) leaves
+    // the transaction open: it is rolled back and the caller hears of the failure.
+    db.commit();
+    if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT"))) {
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+RecordSetPtr WindowDelvorant::SQLTableSchema()
+{
+    if (CurrentDatabase != kSQlite)
+        return nullptr;
+    RecordSetPtr rs = MyDatabaseSQlite->tableSchema();
+    if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite,
+                                  QStringLiteral("WindowDelvorant.SQLTableSchema.") + CurrentDatabase,
+                                  QStringLiteral("TableSchema")))
+        return nullptr;
+    return rs;
+}
+
+bool WindowDelvorant::IsNotDatabaseErrorSQlite(SQLiteDatabase& db, const QString& place,
+                                               const QString& sql)
+{
+    if (!db.error())
+        return true;
+    WindowErrorlog::instance()->ShowMe(this, db.errorCode(), db.errorMessage(), place, sql);
+    return false;
+}
+
+QString WindowDelvorant::GetTableWithQuotes(const QString& name) const
+{
+    if (CurrentDatabase != kSQlite)
+        return name;
+    // Bracket-quote unless the name itself holds a bracket; SQLite has no escape
+    // inside [ ], so such a name goes between double quotes, its own doubled.
+    if (!name.contains(QLatin1Char(']')))
+        return QLatin1Char('[') + name + QLatin1Char(']');
+    QString inner = name;
+    inner.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString WindowDelvorant::GetDatabaseName() const
+{
+    if (CurrentDatabase != kSQlite)
+        return QString();
+    return QFileInfo(MyDatabaseSQliteFile).fileName();
+}

@@ -1,0 +1,178 @@
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+
+// The select and execute wrappers, the error check and the name quoting of a main
+// window, on real database files.
+class TestStatements : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+    // A main window on a fresh plain file holding table t (id, name) with one row.
+    WindowDelvorant* openSample(const QString& name)
+    {
+        const QString path = dir_.filePath(name);
+        QFile::remove(path);
+        if (!makeDatabase(path, QString(),
+                          "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                          "INSERT INTO t (name) VALUES ('alpha');"))
+            return nullptr;
+        auto* w = new WindowDelvorant;
+        if (!w->DatabaseOpen(path)) {
+            delete w;
+            return nullptr;
+        }
+        return w;
+    }
+
+private slots:
+    void noKindYet()
+    {
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        const int before = errorLogCount();
+        QVERIFY(w.CurrentDatabase.isEmpty());
+        QVERIFY(!w.SQLSelect("SELECT 1"));
+        QVERIFY(!w.SQLTableSchema());
+        QVERIFY(!w.SQLExecute("CREATE TABLE x (a)", "Test.noKindYet"));
+        QCOMPARE(w.GetTableWithQuotes("a b"), QString("a b"));
+        QCOMPARE(w.GetDatabaseName(), QString());
+        QCOMPARE(errorLogCount(), before);
+        QVERIFY(seam->calls.isEmpty());
+    }
+
+    void selects()
+    {
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("select.sqlite"));
+        QVERIFY(w);
+        int before = errorLogCount();
+
+        // No rows: a record set at its end, nothing logged.
+        RecordSetPtr none = w->SQLSelect("SELECT * FROM t WHERE id = 99");
+        QVERIFY(none);
+        QVERIFY(none->eof());
+        QCOMPARE(errorLogCount(), before);
+
+        RecordSetPtr tables = w->SQLTableSchema();
+        QVERIFY(tables);
+        QCOMPARE(tables->idxField(1).stringValue(), QString("t"));
+
+        // A syntax error: none, and one entry naming the wrapper and the statement.
+        const QString bad = "SELEC * FROM t";
+        QVERIFY(!w->SQLSelect(bad));
+        QCOMPARE(errorLogCount(), before + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColDatabase), QString("select.sqlite"));
+        QCOMPARE(newestError(WindowErrorlog::ColError), QString("1"));
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.SQLSelect.SQlite"));
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), bad);
+    }
+
+    void executeIsAllOrNothing()
+    {
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("execute.sqlite"));
+        QVERIFY(w);
+        const QString path = w->MyDatabaseSQliteFile;
+        const int before = errorLogCount();
+
+        QVERIFY(w->SQLExecute("INSERT INTO t (name) VALUES ('beta')", "Test.Place"));
+        QCOMPARE(query(path, QString(), "SELECT name FROM t ORDER BY id"), QString("alpha,beta"));
+        QCOMPARE(errorLogCount(), before);
+
+        // The second of three statements fails: the first is undone, one entry
+        // carries the caller's place and the whole text.
+        const QString three = "INSERT INTO t (name) VALUES ('gamma');"
+                              "INSERT INTO nowhere VALUES (1);"
+                              "INSERT INTO t (name) VALUES ('delta');";
+        QVERIFY(!w->SQLExecute(three, "Test.Place"));
+        QCOMPARE(errorLogCount(), before + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("Test.Place"));
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), three);
+        QCOMPARE(query(path, QString(), "SELECT name FROM t ORDER BY id"), QString("alpha,beta"));
+        // No transaction is left open behind the failure.
+        QVERIFY(w->SQLExecute("INSERT INTO t (name) VALUES ('epsilon')", "Test.Place"));
+        QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("3"));
+    }
+
+    void failedBeginOrCommitIsAFailure()
+    {
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("commit.sqlite"));
+        QVERIFY(w);
+        const QString path = w->MyDatabaseSQliteFile;
+        SQLiteDatabase& db = *w->MyDatabaseSQlite;
+        int before = errorLogCount();
+
+        // A deferred foreign key is checked only at COMMIT.
+        QVERIFY(db.sqlExecute("PRAGMA foreign_keys = ON;"
+                              "CREATE TABLE child (pid INTEGER REFERENCES t(id) "
+                              "DEFERRABLE INITIALLY DEFERRED);"));
+        QVERIFY(!w->SQLExecute("INSERT INTO child VALUES (99)", "Test.Commit"));
+        QCOMPARE(errorLogCount(), before + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("COMMIT"));
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("Test.Commit"));
+        QCOMPARE(query(path, QString(), "SELECT count(*) FROM child"), QString("0"));
+
+        // A transaction already open: BEGIN fails and nothing runs.
+        QVERIFY(db.sqlExecute("BEGIN"));
+        before = errorLogCount();
+        QVERIFY(!w->SQLExecute("INSERT INTO t (name) VALUES ('x')", "Test.Begin"));
+        QCOMPARE(errorLogCount(), before + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("BEGIN TRANSACTION"));
+        QVERIFY(db.rollback());
+        QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
+    }
+
+    void quoting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "Kunden" << "[Kunden]";
+        QTest::newRow("blanks") << "Order Lines" << "[Order Lines]";
+        QTest::newRow("reserved word") << "select" << "[select]";
+        QTest::newRow("double quote") << "say \"hi\"" << "[say \"hi\"]";
+        QTest::newRow("bracket") << "a]b" << "\"a]b\"";
+        QTest::newRow("bracket and quote") << "x\"]y" << "\"x\"\"]y\"";
+    }
+
+    void quoting()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("quoting.sqlite"));
+        QVERIFY(w);
+        QCOMPARE(w->GetTableWithQuotes(name), quoted);
+        // The engine takes the quoted name back as the same name.
+        const int before = errorLogCount();
+        QVERIFY(w->SQLExecute("CREATE TABLE " + quoted + " (v); INSERT INTO " + quoted
+                                  + " VALUES (7);",
+                              "Test.Quoting"));
+        RecordSetPtr rs = w->SQLSelect("SELECT v FROM " + quoted);
+        QVERIFY(rs && !rs->eof());
+        QCOMPARE(rs->idxField(1).stringValue(), QString("7"));
+        RecordSetPtr names = w->SQLSelect("SELECT name FROM sqlite_master WHERE name <> 't'");
+        QVERIFY(names && !names->eof());
+        QCOMPARE(names->idxField(1).stringValue(), name);
+        QCOMPARE(errorLogCount(), before);
+    }
+
+    void databaseName()
+    {
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("Database Backup.sqlite"));
+        QVERIFY(w);
+        QCOMPARE(w->GetDatabaseName(), QString("Database Backup.sqlite"));
+    }
+};
+
+QTEST_MAIN(TestStatements)
+#include "tst_statements.moc"

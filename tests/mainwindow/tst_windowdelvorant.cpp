@@ -1,0 +1,209 @@
+#include "app/menubar.h"
+#include "app/windowablaufbalken.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+
+#include <QAction>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The main window as the user meets it: its form at the start size and after a
+// resize, its start state, and how it closes.
+class TestWindowDelvorant : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QWidget* control(WindowDelvorant& w, const char* name)
+    {
+        return w.formArea()->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+
+    // Resizes the window so that its form area has the given size.
+    static void resizeForm(WindowDelvorant& w, const QSize& size)
+    {
+        const QSize extra = w.size() - w.formArea()->size();
+        w.resize(size + extra);
+        QCoreApplication::processEvents();
+    }
+
+    static void addGeometryRows()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("atStart");
+        QTest::addColumn<QRect>("at1480x900");
+        auto row = [](const char* name, QRect start, QRect grown) {
+            QTest::newRow(name) << QString::fromLatin1(name) << start << grown;
+        };
+        row("ListboxTabellen", {0, 27, 339, 733}, {0, 27, 339, 833});
+        row("ListboxDaten", {370, 80, 910, 410}, {370, 80, 1110, 510});
+        row("ListboxDatenSubrecords", {370, 548, 910, 252}, {370, 648, 1110, 252});
+        row("BevelButtonEditLinks", {1137, 527, 143, 22}, {1337, 627, 143, 22});
+        row("BevelButtonExport", {1146, 33, 130, 20}, {1346, 33, 130, 20});
+        row("BevelButtonReport", {747, 33, 130, 20}, {947, 33, 130, 20});
+        row("BevelButtonQuery", {370, 33, 130, 20}, {370, 33, 130, 20});
+        row("BevelButtonChange", {503, 33, 130, 20}, {503, 33, 130, 20});
+        row("BevelButtonRecords", {1043, 59, 119, 22}, {1243, 59, 119, 22});
+        row("BevelButtonSubSpeed", {1019, 527, 119, 22}, {1219, 627, 119, 22});
+        row("BevelButtonCreateTable", {0, 758, 86, 23}, {0, 858, 86, 23});
+        row("BevelButtonUnused", {255, 778, 84, 23}, {255, 878, 84, 23});
+        row("Separator2", {338, 57, 942, 4}, {338, 57, 1142, 4});
+        row("RoundRectangle3", {150, 7, 14, 14}, {150, 7, 14, 14});
+        row("Label5", {304, 4, 43, 20}, {304, 4, 43, 20});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The form's "Arial" comes out as Arial or its metric-compatible stand-in.
+        const QString family = QFontInfo(QFont("Arial")).family();
+        if (family != "Arial" && family != "Liberation Sans")
+            qWarning("Arial resolves to %s", qPrintable(family));
+    }
+
+    void geometry_data() { addGeometryRows(); }
+
+    void geometry()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, atStart);
+        QFETCH(QRect, at1480x900);
+        WindowDelvorant w;
+        QCOMPARE(w.formArea()->size(), QSize(1280, 800));
+        QWidget* c = w.formArea()->findChild<QWidget*>(name);
+        QVERIFY(c);
+        QCOMPARE(c->geometry(), atStart);
+        resizeForm(w, {1480, 900});
+        QCOMPARE(w.formArea()->size(), QSize(1480, 900));
+        QCOMPARE(c->geometry(), at1480x900);
+        resizeForm(w, {1280, 800});
+        QCOMPARE(c->geometry(), atStart);
+    }
+
+    void cannotShrink()
+    {
+        WindowDelvorant w;
+        resizeForm(w, {1000, 600});
+        QCOMPARE(w.formArea()->size(), QSize(1280, 800));
+    }
+
+    void startState()
+    {
+        WindowDelvorant w;
+        QCOMPARE(w.windowTitle(), QString("SQlite Delvorant"));
+        QVERIFY(w.isVisible());
+
+        // Only the eight schema buttons carry a help tag.
+        const QStringList schemaButtons = {
+            "BevelButtonCreateTable",   "BevelButtonCreateField",    "BevelButtonCreateIndex",
+            "BevelButtonCreateView",    "BevelButtonCreateTrigger",  "BevelButtonDuplicateTable",
+            "BevelButtonImportTable",   "BevelButtonUnused"};
+        for (QWidget* c : w.formArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString expected = schemaButtons.contains(c->objectName())
+                                         ? QString("This action changes the database.")
+                                         : QString();
+            QCOMPARE(c->toolTip(), expected);
+        }
+        // The two blank schema buttons never take part.
+        QVERIFY(!w.BevelButtonCreateTrigger()->isEnabled());
+        QVERIFY(!w.BevelButtonUnused()->isEnabled());
+        QVERIFY(w.BevelButtonCreateTrigger()->text().isEmpty());
+
+        QTreeWidget* schema = w.ListboxTabellen();
+        QCOMPARE(schema->columnCount(), 2);
+        QVERIFY(schema->isHeaderHidden());
+        QCOMPARE(schema->topLevelItemCount(), 0);
+        QCOMPARE(schema->selectionMode(), QAbstractItemView::SingleSelection);
+        const int width = schema->viewport()->width();
+        QCOMPARE(schema->columnWidth(0), width * 65 / 100);
+        QCOMPARE(schema->columnWidth(0) + schema->columnWidth(1), width);
+
+        for (QTableView* grid : {w.ListboxDaten(), w.ListboxDatenSubrecords()}) {
+            QVERIFY(grid->horizontalHeader()->isVisible());
+            QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection);
+            QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 20);
+            QCOMPARE(grid->font().pixelSize(), 12);
+        }
+        QCOMPARE(QFontInfo(w.BevelButtonCreateTable()->font()).pixelSize(), 11);
+        QVERIFY(w.BevelButtonExport()->font().bold());
+        QCOMPARE(w.Label2()->text(), QString("Not Null"));
+        QCOMPARE(w.Label2()->font().pixelSize(), 10);
+        QVERIFY(w.ToolbarDelvorant());
+    }
+
+    void tabOrder()
+    {
+        WindowDelvorant w;
+        QStringList order;
+        QWidget* c = w.ListboxTabellen();
+        for (int i = 0; i < 400 && order.size() < 8; ++i, c = c->nextInFocusChain()) {
+            if (c->parentWidget() == w.formArea() && (c->focusPolicy() & Qt::TabFocus))
+                if (!order.contains(c->objectName()))
+                    order << c->objectName();
+        }
+        QCOMPARE(order.mid(0, 5), (QStringList{"ListboxTabellen", "ListboxDaten",
+                                               "BevelButtonEditLinks", "ListboxDatenSubrecords",
+                                               "BevelButtonCreateTable"}));
+    }
+
+    void grabbedAtStartSize()
+    {
+        WindowDelvorant w;
+        const QImage shot = w.formArea()->grab().toImage();
+        QCOMPARE(shot.size(), QSize(1280, 800));
+        resizeForm(w, {1480, 900});
+        QCOMPARE(w.formArea()->grab().size(), QSize(1480, 900));
+    }
+
+    void menuHandlers()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("menu.sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (a);"));
+        ScopedDialogs seam;
+        QPointer<WindowDelvorant> w = new WindowDelvorant;
+        QVERIFY(w->DatabaseOpen(file));
+        MainMenuBar* bar = MainMenuBar::instance();
+        QVERIFY(bar->hasHandler(w, "FileCloseWindow"));
+        QVERIFY(!bar->hasHandler(w, "FileOpen"));
+
+        // Close Window closes the window and its connection.
+        SQLiteDatabase* db = w->MyDatabaseSQlite.get();
+        QVERIFY(db->isConnected());
+        QVERIFY(bar->trigger("FileCloseWindow", w));
+        QVERIFY(!w->isVisible());
+        QVERIFY(!db->isConnected());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+    }
+
+    void closeWaitsForProgressSheet()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("busy.sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (a);"));
+        ScopedDialogs seam;
+        QPointer<WindowDelvorant> w = new WindowDelvorant;
+        QVERIFY(w->DatabaseOpen(file));
+
+        // While an operation runs under the sheet, its connection stays.
+        WindowAblaufbalken::instance()->ShowMe(w, false);
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->MyDatabaseSQlite->isConnected());
+
+        // The close follows once the operation has ended.
+        WindowAblaufbalken::instance()->close();
+        QTRY_VERIFY(w.isNull());
+    }
+};
+
+QTEST_MAIN(TestWindowDelvorant)
+#include "tst_windowdelvorant.moc"

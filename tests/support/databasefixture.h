@@ -1,0 +1,83 @@
+#pragma once
+
+#include "app/windowerrorlog.h"
+#include "platform/sqlitedatabase.h"
+#include "support/scripteddialogs.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+// Small helpers for tests that open real database files in main windows.
+namespace fixture {
+
+// Creates a database file (encrypted when a key is given) and runs the SQL in it.
+inline bool makeDatabase(const QString& path, const QString& key, const QString& sql)
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(path);
+    db.setEncryptionKey(key);
+    if (!db.createDatabaseFile())
+        return false;
+    const bool ok = sql.isEmpty() || db.sqlExecute(sql);
+    db.close();
+    return ok;
+}
+
+// The first column of a query on a file of its own connection, rows joined by
+// ","; "error N" when the file cannot be read with that key.
+inline QString query(const QString& path, const QString& key, const QString& sql)
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(path);
+    db.setEncryptionKey(key);
+    if (!db.connect())
+        return QStringLiteral("error %1").arg(db.errorCode());
+    RecordSetPtr rs = db.selectSQL(sql);
+    if (!rs)
+        return QStringLiteral("error ") + db.errorMessage();
+    QStringList rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows << rs->idxField(1).stringValue();
+    return rows.join(QLatin1Char(','));
+}
+
+// Scripts the password sheet: checks its two captions, types the key and presses
+// the first button, or presses the second one when the key is empty.
+inline void answerPassword(ScriptedDialogs& seam, const QString& key, const QString& okCaption,
+                           const QString& cancelCaption)
+{
+    seam.answerDialog([=](QDialog* d) {
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("PushButton1"));
+        auto* cancel = d->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+        auto* field = d->findChild<QLineEdit*>(QStringLiteral("TextField1"));
+        if (!ok || !cancel || !field || ok->text() != okCaption || cancel->text() != cancelCaption)
+            return int(QDialog::Rejected);
+        if (key.isEmpty()) {
+            cancel->click();
+        } else {
+            field->setText(key);
+            ok->click();
+        }
+        return d->result();
+    });
+}
+
+// Number of entries in the error log (0 while none is open).
+inline int errorLogCount()
+{
+    return WindowErrorlog::exists() ? WindowErrorlog::instance()->ListboxErrors()->rowCount() : 0;
+}
+
+// One column of the newest error-log entry.
+inline QString newestError(int column)
+{
+    if (!WindowErrorlog::exists())
+        return QString();
+    QTableWidgetItem* item = WindowErrorlog::instance()->ListboxErrors()->item(0, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace fixture
