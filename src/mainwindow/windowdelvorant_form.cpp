@@ -110,7 +110,8 @@ QPushButton* makeBevelButton(QWidget* parent, const QString& name, const QString
 {
     QPushButton* button = makeButton(parent, name, caption, arialFont(11));
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
     button->setPalette(palette);
     button->setCheckable(false);
     return button;
