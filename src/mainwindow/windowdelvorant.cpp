@@ -4,6 +4,8 @@
 #include "app/drawing.h"
 #include "app/menubar.h"
 #include "app/windowablaufbalken.h"
+#include "controls/mysearchcontrol.h"
+#include "controls/qvlistboxprinter.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -67,6 +69,7 @@ void WindowDelvorant::closeEvent(QCloseEvent* event)
     }
     // Moving the focus away from the grids ends a cell edit while the connection
     // is still open.
+    SearchControlSQLdaten()->setFocus(Qt::OtherFocusReason);
     DatabaseClose();
     event->accept();
 }

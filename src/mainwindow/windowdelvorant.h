@@ -106,7 +106,7 @@ public:
     QPushButton* BevelButtonImportTable() const { return c_.BevelButtonImportTable; }
     QPushButton* BevelButtonUnused() const { return c_.BevelButtonUnused; }
     QPushButton* BevelButtonPrint() const { return c_.BevelButtonPrint; }
-    qvListboxPrinter* qvListboxPrinter1() const { return c_.qvListboxPrinter1; }
+    qvListboxPrinter* qvListboxPrinter1() const { return c_.qvListboxPrinter1.get(); }
     QPushButton* BevelButtonRecords() const { return c_.BevelButtonRecords; }
     QPushButton* BevelButtonSubRecords() const { return c_.BevelButtonSubRecords; }
     QPushButton* BevelButtonReport() const { return c_.BevelButtonReport; }
@@ -200,7 +200,7 @@ private:
         QPushButton* BevelButtonImportTable = nullptr;
         QPushButton* BevelButtonUnused = nullptr;
         QPushButton* BevelButtonPrint = nullptr;
-        qvListboxPrinter* qvListboxPrinter1 = nullptr;
+        std::unique_ptr<qvListboxPrinter> qvListboxPrinter1;
         QPushButton* BevelButtonRecords = nullptr;
         QPushButton* BevelButtonSubRecords = nullptr;
         QPushButton* BevelButtonReport = nullptr;

@@ -1,6 +1,9 @@
 #include "mainwindow/windowdelvorant.h"
 
 #include "app/menubar.h"
+#include "controls/classbuttons.h"
+#include "controls/mysearchcontrol.h"
+#include "controls/qvlistboxprinter.h"
 #include "mainwindow/roundrectangle.h"
 
 #include <QApplication>
@@ -141,6 +144,28 @@ RoundRectangle* makeSwatch(QWidget* parent, const QString& name)
     return swatch;
 }
 
+// The SQL field above a grid: empty, without a cue text, with a clear button.
+MySearchControl* makeSqlField(QWidget* parent, const QString& name)
+{
+    auto* field = new MySearchControl(parent);
+    field->setObjectName(name);
+    field->setPlaceholderText(QString());
+    field->setClearButtonEnabled(true);
+    return field;
+}
+
+// A drawn add or delete record button: transparent, never taking the focus.
+ClassButtons* makeRecordButton(QWidget* parent, const QString& name, bool add)
+{
+    auto* button = new ClassButtons(parent);
+    button->setObjectName(name);
+    button->ButtonAdd = add;
+    button->ButtonDelete = !add;
+    button->setAttribute(Qt::WA_TranslucentBackground);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
 QFrame* makeSeparator(QWidget* parent, const QString& name)
 {
     auto* line = new QFrame(parent);
@@ -233,6 +258,11 @@ void WindowDelvorant::CreateControls()
     c.BevelButtonCreateIndex->setEnabled(false);
     place(c.BevelButtonCreateIndex, {170, 758, 86, 23}, L | B);
 
+    c.SearchControlSQLdaten = makeSqlField(area, QStringLiteral("SearchControlSQLdaten"));
+    place(c.SearchControlSQLdaten, {370, 59, 674, 22}, L | T | R);
+    c.SearchControlSQLsubdaten = makeSqlField(area, QStringLiteral("SearchControlSQLsubdaten"));
+    place(c.SearchControlSQLsubdaten, {370, 527, 532, 22}, L | R | B);
+
     c.BevelButtonSpeed = makeBevelButton(area, QStringLiteral("BevelButtonSpeed"), QString());
     place(c.BevelButtonSpeed, {1161, 59, 119, 22}, T | R);
     c.BevelButtonSubSpeed = makeBevelButton(area, QStringLiteral("BevelButtonSubSpeed"), QString());
@@ -304,6 +334,23 @@ void WindowDelvorant::CreateControls()
                                     QStringLiteral("Print..."), actionFont);
     place(c.BevelButtonPrint, {880, 33, 130, 20}, T | R);
 
+    // The list printer of the Print button and the Print menu items; it shows nothing.
+    c.qvListboxPrinter1 = std::make_unique<qvListboxPrinter>();
+    qvListboxPrinter& printer = *c.qvListboxPrinter1;
+    printer.LeftMargin = 20;
+    printer.RightMargin = 20;
+    printer.TopMargin = 40;
+    printer.BottomMargin = 10;
+    printer.DrawLines = true;
+    printer.TextColor = QColor(0x00, 0x00, 0x00);
+    printer.PageNumberColor = QColor(0x99, 0x99, 0x99);
+    printer.AlternateColor = QColor(0xFE, 0xFF, 0xFE);
+    printer.LineColor = QColor(0xDD, 0xDD, 0xDD);
+    printer.CellPadding = 4;
+    printer.UsePageNumbers = true;
+    printer.NumberOrientation = 1;
+    printer.pageNumber = 0;
+
     c.BevelButtonRecords = makeBevelButton(area, QStringLiteral("BevelButtonRecords"), QString());
     place(c.BevelButtonRecords, {1043, 59, 119, 22}, T | R);
     c.BevelButtonSubRecords =
@@ -312,6 +359,13 @@ void WindowDelvorant::CreateControls()
     c.BevelButtonReport = makeButton(area, QStringLiteral("BevelButtonReport"),
                                      QStringLiteral("Report..."), actionFont);
     place(c.BevelButtonReport, {747, 33, 130, 20}, T | R);
+
+    c.BevelButtonNewRecord = makeRecordButton(area, QStringLiteral("BevelButtonNewRecord"), true);
+    place(c.BevelButtonNewRecord, {339, 96, 32, 25}, L | T);
+    c.BevelButtonDeleteRecord =
+        makeRecordButton(area, QStringLiteral("BevelButtonDeleteRecord"), false);
+    c.BevelButtonDeleteRecord->setEnabled(false);
+    place(c.BevelButtonDeleteRecord, {339, 120, 32, 25}, L | T);
 
     // The eight schema buttons, and no other control, warn that they change the
     // database.
@@ -323,14 +377,14 @@ void WindowDelvorant::CreateControls()
 
     // Keyboard focus order of the form; controls that take no focus are passed over.
     const QList<QWidget*> tabOrder = {
-        c.ListboxTabellen,        c.ListboxDaten,           c.BevelButtonEditLinks,
-        c.ListboxDatenSubrecords, c.BevelButtonCreateTable, c.BevelButtonCreateIndex,
-        c.BevelButtonSpeed,       c.BevelButtonSubSpeed,    c.BevelButtonCreateView,
-        c.BevelButtonExport,      c.BevelButtonQuery,       c.BevelButtonCreateField,
-        c.BevelButtonCreateTrigger, c.BevelButtonDumpTable, c.BevelButtonChange,
-        c.BevelButtonDuplicateTable, c.BevelButtonImportTable, c.BevelButtonUnused,
-        c.BevelButtonPrint,       c.BevelButtonRecords,     c.BevelButtonSubRecords,
-        c.BevelButtonReport,
+        c.ListboxTabellen,           c.ListboxDaten,           c.BevelButtonEditLinks,
+        c.ListboxDatenSubrecords,    c.BevelButtonCreateTable, c.BevelButtonCreateIndex,
+        c.SearchControlSQLdaten,     c.SearchControlSQLsubdaten, c.BevelButtonSpeed,
+        c.BevelButtonSubSpeed,       c.BevelButtonCreateView,  c.BevelButtonExport,
+        c.BevelButtonQuery,          c.BevelButtonCreateField, c.BevelButtonCreateTrigger,
+        c.BevelButtonDumpTable,      c.BevelButtonChange,      c.BevelButtonDuplicateTable,
+        c.BevelButtonImportTable,    c.BevelButtonUnused,      c.BevelButtonPrint,
+        c.BevelButtonRecords,        c.BevelButtonSubRecords,  c.BevelButtonReport,
     };
     for (int i = 1; i < tabOrder.size(); ++i)
         if (tabOrder.at(i - 1) && tabOrder.at(i))

@@ -1,5 +1,8 @@
 #include "app/menubar.h"
 #include "app/windowablaufbalken.h"
+#include "controls/classbuttons.h"
+#include "controls/mysearchcontrol.h"
+#include "controls/qvlistboxprinter.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 
@@ -57,6 +60,10 @@ private:
         row("Separator2", {338, 57, 942, 4}, {338, 57, 1142, 4});
         row("RoundRectangle3", {150, 7, 14, 14}, {150, 7, 14, 14});
         row("Label5", {304, 4, 43, 20}, {304, 4, 43, 20});
+        row("SearchControlSQLdaten", {370, 59, 674, 22}, {370, 59, 874, 22});
+        row("SearchControlSQLsubdaten", {370, 527, 532, 22}, {370, 627, 732, 22});
+        row("BevelButtonNewRecord", {339, 96, 32, 25}, {339, 96, 32, 25});
+        row("BevelButtonDeleteRecord", {339, 120, 32, 25}, {339, 120, 32, 25});
     }
 
 private slots:
@@ -136,6 +143,19 @@ private slots:
         QCOMPARE(w.Label2()->text(), QString("Not Null"));
         QCOMPARE(w.Label2()->font().pixelSize(), 10);
         QVERIFY(w.ToolbarDelvorant());
+
+        for (MySearchControl* field : {w.SearchControlSQLdaten(), w.SearchControlSQLsubdaten()}) {
+            QVERIFY(field->text().isEmpty());
+            QVERIFY(field->placeholderText().isEmpty());
+            QVERIFY(field->isClearButtonEnabled());
+        }
+        QVERIFY(w.BevelButtonNewRecord()->ButtonAdd && !w.BevelButtonNewRecord()->ButtonDelete);
+        QVERIFY(w.BevelButtonDeleteRecord()->ButtonDelete && !w.BevelButtonDeleteRecord()->ButtonAdd);
+        QVERIFY(!w.BevelButtonDeleteRecord()->isEnabled());
+        QCOMPARE(w.BevelButtonNewRecord()->focusPolicy(), Qt::NoFocus);
+        QVERIFY(w.qvListboxPrinter1());
+        QCOMPARE(w.qvListboxPrinter1()->NumberOrientation, 1);
+        QCOMPARE(w.qvListboxPrinter1()->AlternateColor, QColor(0xFE, 0xFF, 0xFE));
     }
 
     void tabOrder()
@@ -143,14 +163,15 @@ private slots:
         WindowDelvorant w;
         QStringList order;
         QWidget* c = w.ListboxTabellen();
-        for (int i = 0; i < 400 && order.size() < 8; ++i, c = c->nextInFocusChain()) {
+        for (int i = 0; i < 400 && order.size() < 9; ++i, c = c->nextInFocusChain()) {
             if (c->parentWidget() == w.formArea() && (c->focusPolicy() & Qt::TabFocus))
                 if (!order.contains(c->objectName()))
                     order << c->objectName();
         }
-        QCOMPARE(order.mid(0, 5), (QStringList{"ListboxTabellen", "ListboxDaten",
-                                               "BevelButtonEditLinks", "ListboxDatenSubrecords",
-                                               "BevelButtonCreateTable"}));
+        QCOMPARE(order, (QStringList{"ListboxTabellen", "ListboxDaten", "BevelButtonEditLinks",
+                                     "ListboxDatenSubrecords", "BevelButtonCreateTable",
+                                     "BevelButtonCreateIndex", "SearchControlSQLdaten",
+                                     "SearchControlSQLsubdaten", "BevelButtonSpeed"}));
     }
 
     void grabbedAtStartSize()
