@@ -2,6 +2,7 @@
 
 #include "app/menubar.h"
 #include "controls/classbuttons.h"
+#include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
 #include "mainwindow/roundrectangle.h"
@@ -226,6 +227,20 @@ void WindowDelvorant::CreateControls()
 
     c.ListboxDaten = makeGrid(area, QStringLiteral("ListboxDaten"));
     place(c.ListboxDaten, {370, 80, 910, 410}, L | T | R | B);
+
+    // The relation tabs; they are filled when the grid loads a table.
+    c.TabPanelRelationen = new CustomTabPanelTabs(area);
+    c.TabPanelRelationen->setObjectName(QStringLiteral("TabPanelRelationen"));
+    c.TabPanelRelationen->TabSizeMinimum = 180;
+    c.TabPanelRelationen->TabFont = QStringLiteral("System");
+    c.TabPanelRelationen->TabFontSize = 11;
+    c.TabPanelRelationen->setFacing(0);
+    c.TabPanelRelationen->OnChangeOFF = false;
+    c.TabPanelRelationen->setValue(0);
+    c.TabPanelRelationen->setAttribute(Qt::WA_TranslucentBackground);
+    c.TabPanelRelationen->setFocusPolicy(Qt::NoFocus);
+    place(c.TabPanelRelationen, {370, 501, 910, 27}, L | R | B);
+    c.TabPanelRelationen->open();
 
     c.BevelButtonEditLinks = makeBevelButton(area, QStringLiteral("BevelButtonEditLinks"),
                                              QStringLiteral("Foreign Keys..."));

@@ -1,6 +1,7 @@
 #include "app/menubar.h"
 #include "app/windowablaufbalken.h"
 #include "controls/classbuttons.h"
+#include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
 #include "mainwindow/windowdelvorant.h"
@@ -60,6 +61,7 @@ private:
         row("Separator2", {338, 57, 942, 4}, {338, 57, 1142, 4});
         row("RoundRectangle3", {150, 7, 14, 14}, {150, 7, 14, 14});
         row("Label5", {304, 4, 43, 20}, {304, 4, 43, 20});
+        row("TabPanelRelationen", {370, 501, 910, 27}, {370, 601, 1110, 27});
         row("SearchControlSQLdaten", {370, 59, 674, 22}, {370, 59, 874, 22});
         row("SearchControlSQLsubdaten", {370, 527, 532, 22}, {370, 627, 732, 22});
         row("BevelButtonNewRecord", {339, 96, 32, 25}, {339, 96, 32, 25});
@@ -153,6 +155,14 @@ private slots:
         QVERIFY(w.BevelButtonDeleteRecord()->ButtonDelete && !w.BevelButtonDeleteRecord()->ButtonAdd);
         QVERIFY(!w.BevelButtonDeleteRecord()->isEnabled());
         QCOMPARE(w.BevelButtonNewRecord()->focusPolicy(), Qt::NoFocus);
+        CustomTabPanelTabs* tabs = w.TabPanelRelationen();
+        QCOMPARE(tabs->tabCount(), 0);
+        QCOMPARE(tabs->value(), -1);
+        QCOMPARE(tabs->TabSizeMinimum, 180);
+        QCOMPARE(tabs->TabFont, QString("System"));
+        QCOMPARE(tabs->TabFontSize, 11);
+        QCOMPARE(tabs->Facing(), 0);
+        QCOMPARE(tabs->focusPolicy(), Qt::NoFocus);
         QVERIFY(w.qvListboxPrinter1());
         QCOMPARE(w.qvListboxPrinter1()->NumberOrientation, 1);
         QCOMPARE(w.qvListboxPrinter1()->AlternateColor, QColor(0xFE, 0xFF, 0xFE));
