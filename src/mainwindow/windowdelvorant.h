@@ -23,6 +23,7 @@ class ClassButtons;
 class CustomTabPanelTabs;
 class MySearchControl;
 class qvListboxPrinter;
+class SchemaListBox;
 class RoundRectangle;
 
 // The main window: one per open database file. It owns the file's connection and
@@ -126,12 +127,54 @@ public:
     bool DatabaseNew(const QString& file);
     void DatabaseClose();
 
-    // ---- Schema readers (filled in by the schema list) ------------------------
+    // ---- Schema list: readers, relations, drops, example view -----------------
+    // (database/windowdelvorant_schema.cpp, _fields.cpp, _relations.cpp,
+    // _drops.cpp, _viewsql.cpp; the list's handlers in
+    // mainwindow/windowdelvorant_schemalist.cpp)
 
+    // Refill the trigger lists; the view lists and view rows; the table list and
+    // table rows (after emptying the whole schema list).
     void DatabaseTriggers();
     void DatabaseTables();
     void DatabaseViews();
+    // Rebuilds ArrayRelationen: the foreign keys of every table, then the stored
+    // relations of a file of this name.
     void DatabaseForeignKeys();
+    // "<count> Records" for the table, empty for none or a failed count.
+    QString RecordCount(const QString& table);
+    // The table's field list text; with addRows its field rows go under the row
+    // being expanded. The master answers the empty text (and logs why) when a
+    // name, type or default holds a TAB, CR or LF that the text cannot carry.
+    QString DatabaseFieldsMaster(const QString& table, bool addRows);
+    QString DatabaseFields(const QString& table, bool addRows, bool* fitsFieldList = nullptr);
+    // Appends the table's index rows under the row being expanded.
+    void DatabaseIndexes(const QString& table);
+    // The column at position 1 of the table's primary key; empty for none.
+    QString DatabaseGetPrimaryKey(const QString& table);
+    // Collapses and expands the table's row, so its children are read again.
+    void ReloadFieldsFromTablename(const QString& table);
+    // Whether the schema list shows more than 8 of the outside product's tables.
+    bool IsVARNOdatabase();
+    // Drop the selected schema row's table, index or view after a question.
+    void DeleteTable();
+    void DeleteIndex();
+    void DeleteView();
+    // A sample CREATE VIEW text for the table, for the view editor.
+    QString ViewExampleSQL(const QString& table);
+
+    // The schema list with its row and cell operations (the form creates
+    // ListboxTabellen as a SchemaListBox).
+    SchemaListBox* schemaList() const;
+    void ListboxTabellen_ExpandRow(int row);
+    // Sets the schema buttons, IsEditable and New Record from the selected row.
+    void ListboxTabellen_Change();
+    bool ListboxTabellen_KeyDown(const QString& key);
+    // The legend swatches take their marker colours.
+    void RoundRectangle1_Open();
+    void RoundRectangle2_Open();
+    void RoundRectangle3_Open();
+    void RoundRectangle4_Open();
+    void RoundRectangle5_Open();
 
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 

@@ -5,7 +5,10 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
+#include "mainwindow/actionstocome.h"
 #include "mainwindow/roundrectangle.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/schemalistdelegate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -14,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -61,17 +63,6 @@ QFont arialSystemSize(bool bold)
     font.setBold(bold);
     return font;
 }
-
-// Rows of the schema list are 20 pixels high, like those of the grids.
-class RowHeightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), kRowHeight);
-    }
-};
 
 QTableView* makeGrid(QWidget* parent, const QString& name)
 {
@@ -178,6 +169,12 @@ QFrame* makeSeparator(QWidget* parent, const QString& name)
 
 } // namespace
 
+void setActionEnabled(QWidget* button, bool enabled)
+{
+    if (button)
+        button->setEnabled(enabled && !kActionsToCome.contains(button->objectName()));
+}
+
 void WindowDelvorant::Layout()
 {
     setMenuBar(MainMenuBar::instance()->createMenuBar(this));
@@ -208,22 +205,26 @@ void WindowDelvorant::CreateControls()
     QWidget* area = formArea();
     Controls& c = c_;
 
-    c.ListboxTabellen = new QTreeWidget(area);
+    auto* schema = new SchemaListBox(area);
+    c.ListboxTabellen = schema;
     c.ListboxTabellen->setObjectName(QStringLiteral("ListboxTabellen"));
-    c.ListboxTabellen->setColumnCount(2);
     c.ListboxTabellen->setHeaderHidden(true);
     c.ListboxTabellen->setFont(arialFont(12));
     c.ListboxTabellen->setSelectionMode(QAbstractItemView::SingleSelection);
     c.ListboxTabellen->setEditTriggers(QAbstractItemView::NoEditTriggers);
     c.ListboxTabellen->setRootIsDecorated(true);
     c.ListboxTabellen->setUniformRowHeights(true);
-    c.ListboxTabellen->setItemDelegate(new RowHeightDelegate(c.ListboxTabellen));
+    c.ListboxTabellen->setItemDelegate(new SchemaListDelegate(c.ListboxTabellen));
     c.ListboxTabellen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     c.ListboxTabellen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     c.ListboxTabellen->setSortingEnabled(false);
     c.ListboxTabellen->setAttribute(Qt::WA_MacShowFocusRect, false);
     c.ListboxTabellen->viewport()->installEventFilter(this);
     place(c.ListboxTabellen, {0, 27, 339, 733}, L | T | B);
+    schema->onExpandRow = [this](int row) { ListboxTabellen_ExpandRow(row); };
+    schema->onKeyDown = [this](const QString& key) { return ListboxTabellen_KeyDown(key); };
+    connect(schema, &QTreeWidget::itemSelectionChanged, this,
+            &WindowDelvorant::ListboxTabellen_Change);
 
     c.ListboxDaten = makeGrid(area, QStringLiteral("ListboxDaten"));
     place(c.ListboxDaten, {370, 80, 910, 410}, L | T | R | B);
@@ -332,6 +333,11 @@ void WindowDelvorant::CreateControls()
     place(c.Label5, {304, 4, 43, 20}, L | T);
     c.RoundRectangle5 = makeSwatch(area, QStringLiteral("RoundRectangle5"));
     place(c.RoundRectangle5, {286, 7, 14, 14}, L | T);
+    RoundRectangle1_Open();
+    RoundRectangle2_Open();
+    RoundRectangle3_Open();
+    RoundRectangle4_Open();
+    RoundRectangle5_Open();
 
     c.BevelButtonDuplicateTable = makeButton(area, QStringLiteral("BevelButtonDuplicateTable"),
                                              QStringLiteral("Duplicate Table"), schemaFont);

@@ -1,0 +1,100 @@
+#include "database/schematexts.h"
+
+#include <QStringList>
+
+namespace SchemaTexts {
+
+namespace {
+
+const QChar kTab(u'\t');
+const QChar kCr(u'\r');
+
+bool holdsLineBreakOrTab(const QString& text)
+{
+    return text.contains(kTab) || text.contains(kCr) || text.contains(QChar(u'\n'));
+}
+
+} // namespace
+
+QString fieldListText(const QList<Field>& fields)
+{
+    QStringList lines;
+    lines.reserve(fields.size());
+    for (const Field& f : fields)
+        lines << QStringList{f.name, f.type, f.pk, f.notNull, f.defaultValue}.join(kTab);
+    return lines.join(kCr);
+}
+
+bool fitsFieldList(const Field& field)
+{
+    return !holdsLineBreakOrTab(field.name) && !holdsLineBreakOrTab(field.type)
+           && !holdsLineBreakOrTab(field.defaultValue);
+}
+
+QString recordCountText(const QString& count)
+{
+    if (count.isEmpty() || count == QLatin1String("0"))
+        return QString();
+    return count + QStringLiteral(" Records");
+}
+
+QString foreignKeyRelation(const QString& table, const QString& parentTable, const QString& from,
+                           const QString& to)
+{
+    const QChar comma(u',');
+    return QStringList{QString(),           table,
+                       from.section(comma, 0, 0), from.section(comma, 1, 1),
+                       parentTable,         to.section(comma, 0, 0),
+                       to.section(comma, 1, 1)}
+        .join(kTab);
+}
+
+QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
+                        const StringList& relations, const QString& databaseName,
+                        const QString& separator)
+{
+    const QString indent = QStringLiteral("    ");
+    QString text = QStringLiteral("CREATE VIEW ") + table.toUpper() + QStringLiteral("_VIEW")
+                   + separator + QStringLiteral("AS") + separator + QStringLiteral("SELECT")
+                   + separator;
+
+    QString keyReference;
+    for (const ViewColumn& c : columns) {
+        if (c.pk == QLatin1String("1"))
+            keyReference = table + QLatin1Char('.') + c.name;
+        text += indent + table + QLatin1Char('.') + c.name + QStringLiteral(" AS ")
+                + c.name.toUpper() + QLatin1Char(',') + separator;
+    }
+    // The last column line loses its comma and line end; the line end comes back
+    // either way.
+    const QString lastEnd = QLatin1Char(',') + separator;
+    if (text.endsWith(lastEnd))
+        text.chop(lastEnd.size());
+    text += separator;
+
+    text += QStringLiteral("FROM") + separator + indent + table + separator;
+
+    if (relations.lastIndex() < 1) {
+        text += QStringLiteral("/* INNER JOIN Table ON Table.Relation = ") + keyReference
+                + QStringLiteral("*/") + separator;
+        return text;
+    }
+    for (int i = 1; i <= relations.lastIndex(); ++i) {
+        const QString record = relations.at(i);
+        if (record.isEmpty())
+            continue;
+        const QStringList f = record.split(kTab);
+        const auto field = [&f](int n) { return f.value(n - 1); };
+        const QString owner = field(1);
+        if (!owner.isEmpty() && owner.compare(databaseName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (field(2).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        text += QStringLiteral("INNER JOIN ") + field(5) + QStringLiteral(" ON ") + field(5)
+                + QLatin1Char('.') + field(6) + QStringLiteral(" = ") + field(2)
+                + QLatin1Char('.') + field(3) + separator;
+    }
+    return text;
+}
+
+} // namespace SchemaTexts

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/stringlist.h"
+
+#include <QList>
+#include <QString>
+
+// The texts the schema readers build from what the engine reports: the field list
+// of a table, the record-count text, relation records read from foreign keys and
+// the example CREATE VIEW text. Plain functions of values; the main window reads
+// the values and calls them.
+namespace SchemaTexts {
+
+// One column as "PRAGMA table_info" reports it, every value as text.
+struct Field
+{
+    QString name;
+    QString type;
+    QString pk;      // position in the primary key, "0" outside it
+    QString notNull; // "1" or "0"
+    QString defaultValue;
+};
+
+// One line per column, in column order, lines joined by CR: name, type, key
+// position, not-null flag and default, joined by TAB.
+QString fieldListText(const QList<Field>& fields);
+
+// Whether the field list can carry the column: a TAB, CR or LF in its name, type
+// or default would split its line and misplace every value after it.
+bool fitsFieldList(const Field& field);
+
+// "<count> Records"; the empty text for a count of 0 or none.
+QString recordCountText(const QString& count);
+
+// A relation record from one row of "PRAGMA foreign_key_list": no owner, the
+// table, the row's from column cut at its first two commas, the parent table and
+// its to column cut the same way; seven fields joined by TAB.
+QString foreignKeyRelation(const QString& table, const QString& parentTable, const QString& from,
+                           const QString& to);
+
+// One column of the table an example view is written for.
+struct ViewColumn
+{
+    QString name;
+    QString pk;
+};
+
+// The example CREATE VIEW text for a table: its columns under upper-case
+// aliases, then a join line for each relation record that starts from the table
+// and belongs to no other file, or a commented example join when the window has
+// no relation record at all. Every line ends with `separator`.
+QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
+                        const StringList& relations, const QString& databaseName,
+                        const QString& separator);
+
+} // namespace SchemaTexts

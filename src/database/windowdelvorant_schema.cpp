@@ -1,0 +1,88 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "database/schematexts.h"
+#include "mainwindow/schemalistbox.h"
+
+// The schema list's top-level rows and the window's name lists: triggers, views,
+// tables and their record counts, read afresh from sqlite_master at every call.
+
+namespace {
+
+// Fills three parallel lists from sqlite_master rows of one type: tbl_name, name
+// and sql (columns 3, 2 and 5); `eachRow` runs after each row's appends.
+template <typename EachRow>
+void readMaster(WindowDelvorant& w, const char* type, StringList& tables, StringList& names,
+                StringList& sqls, EachRow eachRow)
+{
+    tables.reset();
+    names.reset();
+    sqls.reset();
+    RecordSetPtr rs = w.SQLSelect(QStringLiteral("SELECT * FROM sqlite_master WHERE type = '")
+                                  + QLatin1String(type) + QLatin1Char('\''));
+    if (!rs)
+        return;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString name = rs->idxField(2).stringValue();
+        tables.append(rs->idxField(3).stringValue());
+        names.append(name);
+        sqls.append(rs->idxField(5).stringValue());
+        eachRow(name);
+    }
+    rs->close();
+}
+
+} // namespace
+
+void WindowDelvorant::DatabaseTriggers()
+{
+    readMaster(*this, "trigger", ArrayTriggerTablename, ArrayTriggerName, ArrayTriggerSQL,
+               [](const QString&) {});
+}
+
+void WindowDelvorant::DatabaseViews()
+{
+    SchemaListBox* list = schemaList();
+    readMaster(*this, "view", ArrayViewTablename, ArrayViewName, ArrayViewSQL,
+               [list](const QString& name) {
+                   list->addRow(name);
+                   const int row = list->lastIndex();
+                   list->setCell(row, 1, QStringLiteral("View"));
+                   list->setCell(row, 10, QString());
+                   list->setCell(row, 30, QStringLiteral("View"));
+               });
+}
+
+void WindowDelvorant::DatabaseTables()
+{
+    ArrayTabellen.reset();
+    SchemaListBox* list = schemaList();
+    list->removeAllRows();
+
+    RecordSetPtr rs = SQLTableSchema();
+    if (!rs)
+        return;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString name = rs->idxField(1).stringValue();
+        list->addFolder(name);
+        const int row = list->lastIndex();
+        ArrayTabellen.append(name);
+        list->setCell(row, 1, RecordCount(name));
+        list->setCell(row, 10, QString());
+        list->setCell(row, 31, ArrayTriggerTablename.contains(name) ? QStringLiteral("1") : QString());
+        list->setCell(row, 30, QStringLiteral("Tabelle"));
+    }
+    rs->close();
+}
+
+QString WindowDelvorant::RecordCount(const QString& table)
+{
+    // One full count per table at every rebuild of the list.
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + GetTableWithQuotes(table);
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql);
+    if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("WindowDelvorant.RecordCount"),
+                                  sql))
+        return QString();
+    if (!rs || rs->eof())
+        return QString();
+    return SchemaTexts::recordCountText(rs->idxField(1).stringValue());
+}

@@ -1,0 +1,114 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "controls/classbuttons.h"
+#include "mainwindow/actionstocome.h"
+#include "mainwindow/roundrectangle.h"
+#include "mainwindow/schemalistbox.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+// The schema list's handlers: expanding a table row, the selection, the keys that
+// drop the selected object, and the colours of the legend above the list.
+
+namespace {
+
+bool sameText(const QString& a, const char* b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+SchemaListBox* WindowDelvorant::schemaList() const
+{
+    return static_cast<SchemaListBox*>(c_.ListboxTabellen);
+}
+
+void WindowDelvorant::ListboxTabellen_ExpandRow(int row)
+{
+    // Rows appended now become the row's children: its fields, then its indexes.
+    const QString table = schemaList()->cell(row, 0);
+    DatabaseFieldsMaster(table, true);
+    DatabaseIndexes(table);
+}
+
+void WindowDelvorant::ListboxTabellen_Change()
+{
+    SchemaListBox* list = schemaList();
+    for (QPushButton* b : {BevelButtonCreateField(), BevelButtonDuplicateTable(),
+                           BevelButtonCreateView(), BevelButtonCreateIndex()})
+        setActionEnabled(b, false);
+
+    const int row = list->listIndex();
+    if (row >= 0 && !list->cell(row, 10).isEmpty()) {
+        // A field row offers a new index on it and a new column in its table; an
+        // index row offers nothing. The grid, IsEditable and New Record stay.
+        if (!sameText(list->cell(row, 1), "Index")) {
+            setActionEnabled(BevelButtonCreateIndex(), true);
+            setActionEnabled(BevelButtonCreateField(), true);
+        }
+        return;
+    }
+
+    if (row >= 0) {
+        const QString kind = list->cell(row, 30);
+        if (sameText(kind, "Tabelle")) {
+            setActionEnabled(BevelButtonDuplicateTable(), true);
+            setActionEnabled(BevelButtonCreateField(), true);
+            setActionEnabled(BevelButtonCreateView(), true);
+            IsEditable = true;
+        } else if (sameText(kind, "View")) {
+            IsEditable = false;
+        }
+        setActionEnabled(BevelButtonNewRecord(), IsEditable);
+    }
+
+    // ---- Grid hook ---------------------------------------------------------------
+    // With no row selected the grid is reset (rows, buttons, SQL field); with a
+    // table or view row it loads "SELECT * FROM " + GetTableWithQuotes(cell 0) for
+    // the table in cell 0. Until the grids offer both, only the grid's rows are
+    // emptied when the selection goes.
+    if (row < 0) {
+        clearGridRows(ListboxDaten());
+        return;
+    }
+    // ---- End of the grid hook ----------------------------------------------------
+
+    // A table that had no records when the tables were read shows no count.
+    if (list->cell(row, 1).isEmpty()) {
+        BevelButtonRecords()->setText(QString());
+        BevelButtonRecords()->setToolTip(QString());
+    }
+}
+
+bool WindowDelvorant::ListboxTabellen_KeyDown(const QString& key)
+{
+    const ushort code = key.isEmpty() ? 0 : key.at(0).unicode();
+    if (code != 8 && code != 127)
+        return false;
+    SchemaListBox* list = schemaList();
+    const int row = list->listIndex();
+    if (row < 0)
+        return false;
+    const QString kind = list->cell(row, 30);
+    if (sameText(kind, "Tabelle"))
+        DeleteTable();
+    else if (sameText(kind, "View"))
+        DeleteView();
+    else if (sameText(kind, "Index"))
+        DeleteIndex();
+    // A field row drops nothing, and the key goes no further either.
+    return true;
+}
+
+void WindowDelvorant::RoundRectangle1_Open() { RoundRectangle1()->setFillColor(QColor(0x62, 0x68, 0xFF)); }
+
+void WindowDelvorant::RoundRectangle2_Open() { RoundRectangle2()->setFillColor(QColor(0xF0, 0xC8, 0x32)); }
+
+void WindowDelvorant::RoundRectangle3_Open() { RoundRectangle3()->setFillColor(QColor(0x00, 0xA7, 0x00)); }
+
+void WindowDelvorant::RoundRectangle4_Open() { RoundRectangle4()->setFillColor(QColor(0xEE, 0x7D, 0x5E)); }
+
+// The trigger bar is white, the colour the swatch already has.
+void WindowDelvorant::RoundRectangle5_Open() {}
