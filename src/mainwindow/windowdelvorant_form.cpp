@@ -171,8 +171,10 @@ QFrame* makeSeparator(QWidget* parent, const QString& name)
 
 void setActionEnabled(QWidget* button, bool enabled)
 {
-    if (button)
-        button->setEnabled(enabled && !kActionsToCome.contains(button->objectName()));
+    if (!button)
+        return;
+    button->setProperty(kActionEnabled, enabled);
+    button->setEnabled(enabled && !kActionsToCome.contains(button->objectName()));
 }
 
 void WindowDelvorant::Layout()

@@ -1,0 +1,151 @@
+#include "database/schematexts.h"
+#include "mainwindow/windowdelvorant.h"
+#include "app/moduleglobal.h"
+#include "support/databasefixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace SchemaTexts;
+
+Q_DECLARE_METATYPE(QList<SchemaTexts::ViewColumn>)
+
+// The texts the schema readers build: record counts, relation records from
+// foreign keys and the example CREATE VIEW text, line ends included.
+class TestSchemaTexts : public QObject
+{
+    Q_OBJECT
+
+private:
+    static StringList relations(const QStringList& records)
+    {
+        StringList list;
+        for (const QString& r : records)
+            list.append(r);
+        return list;
+    }
+
+    static QString lines(const QStringList& l) { return l.join("\r\n") + "\r\n"; }
+
+private slots:
+    void recordCount_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("zero") << "0" << "";
+        QTest::newRow("one, no singular") << "1" << "1 Records";
+        QTest::newRow("many") << "1000000" << "1000000 Records";
+    }
+
+    void recordCount()
+    {
+        QFETCH(QString, count);
+        QFETCH(QString, expected);
+        QCOMPARE(recordCountText(count), expected);
+    }
+
+    void foreignKey_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one column") << "customer_id" << "id" << "\torders\tcustomer_id\t\tcustomers\tid\t";
+        QTest::newRow("parent key not named") << "customer_id" << "" << "\torders\tcustomer_id\t\tcustomers\t\t";
+        QTest::newRow("commas cut at two") << "a,b,c" << "x,y,z" << "\torders\ta\tb\tcustomers\tx\ty";
+    }
+
+    void foreignKey()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, expected);
+        QCOMPARE(foreignKeyRelation("orders", "customers", from, to), expected);
+    }
+
+    void viewExample_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QList<ViewColumn>>("columns");
+        QTest::addColumn<QStringList>("records");
+        QTest::addColumn<QString>("expected");
+
+        const QList<ViewColumn> orders = {{"id", "1"}, {"customer_id", "0"}, {"total", "0"}};
+        const QStringList head = {"CREATE VIEW ORDERS_VIEW", "AS", "SELECT",
+                                  "    orders.id AS ID,", "    orders.customer_id AS CUSTOMER_ID,",
+                                  "    orders.total AS TOTAL", "FROM", "    orders"};
+        const QString fk = "\torders\tcustomer_id\t\tcustomers\tid\t";
+
+        QTest::newRow("worked example") << "orders" << orders << QStringList{fk}
+                                        << lines(head + QStringList{"INNER JOIN customers ON customers.id = orders.customer_id"});
+        QTest::newRow("no relation at all") << "orders" << orders << QStringList{}
+                                            << lines(head + QStringList{"/* INNER JOIN Table ON Table.Relation = orders.id*/"});
+        QTest::newRow("relations of other tables only")
+            << "orders" << orders
+            << QStringList{"\tcustomers\tid\t\torders\tcustomer_id\t", "\tparts\ta\t\tcustomers\t\t"}
+            << lines(head);
+        QTest::newRow("stored relations: this file in other case, another file, an empty record")
+            << "orders" << orders
+            << QStringList{"", "SHOP.sqlite\tORDERS\ttotal\t\tprices\tamount\t",
+                           "other.sqlite\torders\tnote\t\tnotes\tid\t", fk}
+            << lines(head + QStringList{"INNER JOIN prices ON prices.amount = ORDERS.total",
+                                        "INNER JOIN customers ON customers.id = orders.customer_id"});
+        QTest::newRow("one column, no key")
+            << "Log" << QList<ViewColumn>{{"msg", "0"}} << QStringList{}
+            << lines({"CREATE VIEW LOG_VIEW", "AS", "SELECT", "    Log.msg AS MSG", "FROM", "    Log",
+                      "/* INNER JOIN Table ON Table.Relation = */"});
+        QTest::newRow("composite key: position 1 only")
+            << "pair" << QList<ViewColumn>{{"id", "2"}, {"Title", "1"}} << QStringList{}
+            << lines({"CREATE VIEW PAIR_VIEW", "AS", "SELECT", "    pair.id AS ID,",
+                      "    pair.Title AS TITLE", "FROM", "    pair",
+                      "/* INNER JOIN Table ON Table.Relation = pair.Title*/"});
+        QTest::newRow("no columns read")
+            << "gone" << QList<ViewColumn>{} << QStringList{}
+            << lines({"CREATE VIEW GONE_VIEW", "AS", "SELECT", "", "FROM", "    gone",
+                      "/* INNER JOIN Table ON Table.Relation = */"});
+    }
+
+    void viewExample()
+    {
+        QFETCH(QString, table);
+        QFETCH(QList<ViewColumn>, columns);
+        QFETCH(QStringList, records);
+        QFETCH(QString, expected);
+        QCOMPARE(viewExampleText(table, columns, relations(records), "shop.sqlite", "\r\n"), expected);
+    }
+
+    // The window's own text: columns read from the file, joins from its relation list.
+    void viewExampleFromWindow()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("shop.sqlite");
+        QVERIFY(fixture::makeDatabase(
+            file, QString(),
+            "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
+            "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), total REAL);"));
+        ModuleGlobal::RecordTrennzeichen = "\r\n";
+        ModuleGlobal::ArrayGlobaleRelationen = QStringList{QString()};
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        QCOMPARE(w.ViewExampleSQL("orders"),
+                 lines({"CREATE VIEW ORDERS_VIEW", "AS", "SELECT", "    orders.id AS ID,",
+                        "    orders.customer_id AS CUSTOMER_ID,", "    orders.total AS TOTAL", "FROM",
+                        "    orders", "INNER JOIN customers ON customers.id = orders.customer_id"}));
+        // The table is only the related one here: no join line and no comment.
+        QCOMPARE(w.ViewExampleSQL("customers"),
+                 lines({"CREATE VIEW CUSTOMERS_VIEW", "AS", "SELECT", "    customers.id AS ID,",
+                        "    customers.name AS NAME", "FROM", "    customers"}));
+
+        // A failed column query is logged and leaves the column lines out.
+        const int before = fixture::errorLogCount();
+        w.MyDatabaseSQlite->close();
+        QVERIFY(w.ViewExampleSQL("orders").startsWith("CREATE VIEW ORDERS_VIEW\r\nAS\r\nSELECT\r\n\r\nFROM\r\n"));
+        QCOMPARE(fixture::errorLogCount(), before + 1);
+        QCOMPARE(fixture::newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.ViewExampleSQL"));
+        QCOMPARE(fixture::newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_info([orders]);"));
+    }
+};
+
+QTEST_MAIN(TestSchemaTexts)
+#include "tst_schematexts.moc"
