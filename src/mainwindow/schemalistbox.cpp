@@ -31,17 +31,31 @@ SchemaListBox::SchemaListBox(QWidget* parent) : QTreeWidget(parent)
 
     // Any change of the rows moves the remembered positions.
     QAbstractItemModel* m = model();
-    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { forgetPositions(); });
-    connect(m, &QAbstractItemModel::rowsMoved, this, [this] { forgetPositions(); });
-    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { forgetPositions(); });
-    connect(m, &QAbstractItemModel::rowsRemoved, this, [this] {
+    const auto forget = [this] { forgetPositions(); };
+    const auto forgetAll = [this] {
         forgetPositions();
         lastRow_ = -1;
-    });
-    connect(m, &QAbstractItemModel::modelReset, this, [this] {
-        forgetPositions();
-        lastRow_ = -1;
-    });
+    };
+    modelConnections_ = {
+        connect(m, &QAbstractItemModel::rowsInserted, this, forget),
+        connect(m, &QAbstractItemModel::rowsMoved, this, forget),
+        connect(m, &QAbstractItemModel::layoutChanged, this, forget),
+        connect(m, &QAbstractItemModel::rowsRemoved, this, forgetAll),
+        connect(m, &QAbstractItemModel::modelReset, this, forgetAll),
+    };
+}
+
+SchemaListBox::~SchemaListBox()
+{
+    // The rows go after the window that handles the list's events; nothing of the
+    // teardown may reach its handlers.
+    onExpandRow = nullptr;
+    onKeyDown = nullptr;
+    disconnect(this, &QTreeWidget::itemSelectionChanged, nullptr, nullptr);
+    disconnect(this, &QTreeWidget::itemExpanded, nullptr, nullptr);
+    disconnect(this, &QTreeWidget::itemCollapsed, nullptr, nullptr);
+    for (const QMetaObject::Connection& c : std::as_const(modelConnections_))
+        disconnect(c);
 }
 
 void SchemaListBox::forgetPositions() { memoRow_ = memoTop_ = memoChild_ = -1; }

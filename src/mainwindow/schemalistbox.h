@@ -20,6 +20,7 @@ public:
     static constexpr int kCellCount = 32;
 
     explicit SchemaListBox(QWidget* parent = nullptr);
+    ~SchemaListBox() override;
 
     // Raised while a row expands, before the expanding call returns; rows appended
     // meanwhile become the row's children.
@@ -78,6 +79,8 @@ private:
     void forgetPositions();
     void remember(int row, int top, int child) const;
 
+    // Our own connections to the model, undone before the list's teardown.
+    QList<QMetaObject::Connection> modelConnections_;
     // The row being expanded, while its expand handler runs.
     QPersistentModelIndex expanding_;
     int expandingRow_ = -1;
