@@ -33,12 +33,15 @@ void dropSelected(WindowDelvorant& w, const DropKind& kind, bool collapseFirst)
     const int row = list->listIndex();
     if (row < 0)
         return;
-    QTreeWidgetItem* item = list->itemAtRow(row);
+    const QPersistentModelIndex asked = list->indexFromItem(list->itemAtRow(row));
     if (collapseFirst)
         list->setRowExpanded(row, false);
     const QString name = list->cell(row, 0);
 
     if (!ModuleGlobal::FRAGE(&w, QLatin1String(kind.question) + name + QLatin1Char('?'), QString()))
+        return;
+    // The question lets events through; a row that went meanwhile drops nothing.
+    if (!asked.isValid())
         return;
 
     const QString sql = QLatin1String(kind.statement) + w.GetTableWithQuotes(name);
@@ -46,7 +49,7 @@ void dropSelected(WindowDelvorant& w, const DropKind& kind, bool collapseFirst)
     if (!w.IsNotDatabaseErrorSQlite(*w.MyDatabaseSQlite, QLatin1String(kind.place), sql))
         return;
     // The row asked about, wherever it stands now.
-    const int current = list->rowOfItem(item);
+    const int current = asked.isValid() ? list->rowOfItem(list->itemFromIndex(asked)) : -1;
     if (current >= 0)
         list->removeRow(current);
 }

@@ -36,8 +36,9 @@ void WindowDelvorant::DatabaseForeignKeys()
 bool WindowDelvorant::IsVARNOdatabase()
 {
     static const char* const kVarnoTables[] = {
-        "AGS",   "Angebote",    "Automator", "Banken",      "Berufskennzeichen", "Finanzamtmeldungen",
-        "Eigene_Konten", "ELWRG", "EMailkonten", "Etats", "Etiketten"};
+        "AGS",           "Angebote", "Automator",   "Banken", "Berufskennzeichen", "Finanzamtmeldungen",
+        "Eigene_Konten", "ELWRG",    "EMailkonten", "Etats",  "Etiketten"};
+    // Every row counts, child rows of expanded tables too, once per name it equals.
     SchemaListBox* list = schemaList();
     int count = 0;
     const int rows = list->rowCount();
