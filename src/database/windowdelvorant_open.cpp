@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTableView>
 #include <QTreeWidget>
 
 // Binding a main window to its database file: open, create and close.
@@ -40,12 +39,6 @@ void WindowDelvorant::setTitleFromFile(const QString& path)
     setWindowFilePath(path);
 }
 
-void WindowDelvorant::clearGridRows(QTableView* grid)
-{
-    if (QAbstractItemModel* model = grid->model())
-        model->removeRows(0, model->rowCount());
-}
-
 bool WindowDelvorant::fileOpenInAnotherWindow(const QString& path) const
 {
     const QString key = samePathKey(path);
@@ -67,7 +60,8 @@ bool WindowDelvorant::DatabaseOpen(const QString& file)
 
     setTitleFromFile(MyDatabaseSQliteFile);
     ListboxTabellen()->clear();
-    clearGridRows(ListboxDaten());
+    ListboxTableReset();
+    ListboxSubtableReset();
 
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const QString place = QStringLiteral("WindowDelvorant.DatabaseOpen");
@@ -132,7 +126,8 @@ bool WindowDelvorant::DatabaseNew(const QString& file)
 
     setTitleFromFile(path);
     ListboxTabellen()->clear();
-    clearGridRows(ListboxDaten());
+    ListboxTableReset();
+    ListboxSubtableReset();
 
     SQLiteDatabase& db = *MyDatabaseSQlite;
     db.setDatabaseFile(path);

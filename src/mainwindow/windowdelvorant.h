@@ -20,6 +20,7 @@ class QTableView;
 class QToolBar;
 class QTreeWidget;
 class ClassButtons;
+class DataGrid;
 class CustomTabPanelTabs;
 class MySearchControl;
 class qvListboxPrinter;
@@ -73,10 +74,10 @@ public:
     // ---- Controls of the form --------------------------------------------------
 
     QTreeWidget* ListboxTabellen() const { return c_.ListboxTabellen; }
-    QTableView* ListboxDaten() const { return c_.ListboxDaten; }
+    DataGrid* ListboxDaten() const { return c_.ListboxDaten; }
     CustomTabPanelTabs* TabPanelRelationen() const { return c_.TabPanelRelationen; }
     QPushButton* BevelButtonEditLinks() const { return c_.BevelButtonEditLinks; }
-    QTableView* ListboxDatenSubrecords() const { return c_.ListboxDatenSubrecords; }
+    DataGrid* ListboxDatenSubrecords() const { return c_.ListboxDatenSubrecords; }
     QToolBar* ToolbarDelvorant() const { return c_.ToolbarDelvorant; }
     QFrame* Separator1() const { return c_.Separator1; }
     QFrame* Separator2() const { return c_.Separator2; }
@@ -187,6 +188,53 @@ public:
     QString GetTableWithQuotes(const QString& name) const;
     QString GetDatabaseName() const override;
 
+    // ---- Data grids (mainwindow/grids/) ----------------------------------------
+
+    // Runs the statement and shows its whole result in the main grid on behalf of
+    // the table; a failure goes to the error log and the previous rows stay.
+    void DatabaseDaten(const QString& table, const QString& sql);
+    // Hides a grid (and its scroll bars) while it is filled, and shows it again.
+    void AllowRedraw(QWidget* control, bool allow, QTableView* list);
+    // Empties the main grid, its two buttons and its SQL field.
+    void ListboxTableReset();
+    void SearchControlSQLdaten_Suche();
+    // The related-records grid's twin of DatabaseDaten, for CurrentSubTable.
+    void DatabaseRelationExecute(const QString& sql);
+    void ListboxSubtableReset();
+    void SearchControlSQLsubdaten_Suche();
+    // One relation tab per table related to the table, the first one chosen.
+    void RebuildRelationTabs(const QString& table);
+    void ListboxDaten_Change();
+
+    // In-place editing: remember the text when an editor opens, write a changed
+    // text back when it closes (mainwindow/grids/windowdelvorant_gridedit.cpp).
+    void ListboxDaten_CellGotFocus(DataGrid* grid, int row, int column);
+    void ListboxDaten_CellLostFocus(DataGrid* grid, int row, int column);
+    void ListboxDatenSubrecords_CellGotFocus(DataGrid* grid, int row, int column);
+    void ListboxDatenSubrecords_CellLostFocus(DataGrid* grid, int row, int column);
+
+    // Keys and mouse of both grids (mainwindow/grids/windowdelvorant_gridkeys.cpp).
+    bool ListboxDaten_CellKeyDown(DataGrid* grid, int row, int column, const QString& key);
+    bool ListboxDaten_KeyDown(DataGrid* grid, const QString& key);
+    bool ListboxDaten_CellClick(DataGrid* grid, int row, int column, int x, int y);
+    void ListboxDaten_DoubleClick(DataGrid* grid);
+    bool ListboxDatenSubrecords_CellKeyDown(DataGrid* grid, int row, int column, const QString& key);
+    bool ListboxDatenSubrecords_KeyDown(DataGrid* grid, const QString& key);
+    bool ListboxDatenSubrecords_CellClick(DataGrid* grid, int row, int column, int x, int y);
+
+    // Cell painting (mainwindow/grids/windowdelvorant_gridpaint.cpp). The painter's
+    // origin is the cell's top left corner; a row past the last one is the empty
+    // area below the rows.
+    bool ListboxDaten_CellBackgroundPaint(QPainter& g, int row, int column, int width, int height);
+    bool ListboxDaten_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+    bool ListboxDatenSubrecords_CellBackgroundPaint(QPainter& g, int row, int column, int width,
+                                                    int height);
+    bool ListboxDatenSubrecords_CellTextPaint(QPainter& g, int row, int column, int x, int y);
+
+    // New and deleted records (mainwindow/grids/windowdelvorant_records.cpp).
+    void BevelButtonNewRecord_MouseAction();
+    void BevelButtonDeleteRecord_MouseAction();
+
     // ---- Menu handlers (mainwindow/windowdelvorant.cpp) -----------------------
 
     bool _FileCloseWindow_Action();
@@ -209,10 +257,10 @@ private:
     struct Controls
     {
         QTreeWidget* ListboxTabellen = nullptr;
-        QTableView* ListboxDaten = nullptr;
+        DataGrid* ListboxDaten = nullptr;
         CustomTabPanelTabs* TabPanelRelationen = nullptr;
         QPushButton* BevelButtonEditLinks = nullptr;
-        QTableView* ListboxDatenSubrecords = nullptr;
+        DataGrid* ListboxDatenSubrecords = nullptr;
         QToolBar* ToolbarDelvorant = nullptr;
         QFrame* Separator1 = nullptr;
         QFrame* Separator2 = nullptr;
@@ -261,14 +309,44 @@ private:
     void Event_Paint(QPainter& painter);
     void AddMenuHandlers();
 
-    // Empties the data grid's rows (it has no rows until grids are loaded).
-    void clearGridRows(QTableView* grid);
+    // What a grid's rows are written through: the table, the name under which
+    // its rowid is read, and its INTEGER PRIMARY KEY column (the rowid under its
+    // own name), when it has one.
+    struct GridTarget
+    {
+        QString table;
+        QString rowidName;
+        QString rowidColumn;
+        bool hasRowid = false;
+    };
+    GridTarget gridTarget(const QString& table);
+    // Runs a grid's statement and, on success, replaces the grid's result; false
+    // when the grid was left as it was.
+    bool loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql, bool generated,
+                  const QString& place, QPushButton* speedButton, QPushButton* recordsButton,
+                  RecordSetPtr& keep);
+    // Whether the statement reads the target table once, and no other table,
+    // without grouping its rows: then its rows are the table's records.
+    bool readsOnlyRecordsOf(const GridTarget& target, const QString& sql);
+    // The shared in-place editing rules of both grids.
+    void cellLostFocus(DataGrid* grid, int row, int column, const QString& old,
+                       MySearchControl* sqlField, const GridTarget& target, const QString& place);
+    bool cellKeyDown(DataGrid* grid, int row, int column, const QString& key);
+    bool gridKeyDown(DataGrid* grid, const QString& key);
+    bool cellBackgroundPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column,
+                             int width, int height);
+    bool cellTextPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column, int x, int y);
+    // A note when an edit is opened on a cell that cannot be written back.
+    void explainReadOnlyCell(DataGrid* grid, int row, int column);
+    void bindGrids();
     // Whether another main window has this file connected.
     bool fileOpenInAnotherWindow(const QString& path) const;
     void setTitleFromFile(const QString& path);
 
     Controls c_;
     std::vector<Placement> placements_;
+    GridTarget mainTarget_;
+    GridTarget subTarget_;
     // A close requested while a progress sheet runs; it follows when the sheet ends.
     bool closePending_ = false;
 };

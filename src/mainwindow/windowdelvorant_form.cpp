@@ -6,6 +6,7 @@
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
 #include "mainwindow/actionstocome.h"
+#include "mainwindow/grids/datagrid.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/schemalistdelegate.h"
@@ -40,8 +41,7 @@ const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonImportTable"),    QStringLiteral("BevelButtonPrint"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
-    QStringLiteral("BevelButtonReport"),         QStringLiteral("BevelButtonNewRecord"),
-    QStringLiteral("BevelButtonDeleteRecord"),
+    QStringLiteral("BevelButtonReport"),
 };
 
 // "Arial" in the form's pixel size; Debian carries the metric-compatible
@@ -64,14 +64,13 @@ QFont arialSystemSize(bool bold)
     return font;
 }
 
-QTableView* makeGrid(QWidget* parent, const QString& name)
+DataGrid* makeGrid(QWidget* parent, const QString& name)
 {
-    auto* grid = new QTableView(parent);
+    auto* grid = new DataGrid(parent);
     grid->setObjectName(name);
     grid->setFont(arialFont(12));
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setShowGrid(false);
@@ -82,6 +81,7 @@ QTableView* makeGrid(QWidget* parent, const QString& name)
     grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->setDefaultSectionSize(120);
     grid->horizontalHeader()->setSectionsMovable(false);
     grid->horizontalHeader()->setVisible(true);
     grid->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -416,6 +416,8 @@ void WindowDelvorant::CreateControls()
     for (const QString& name : kActionsToCome)
         if (auto* w = area->findChild<QWidget*>(name))
             w->setEnabled(false);
+
+    bindGrids();
 }
 
 void WindowDelvorant::followResize()

@@ -6,7 +6,6 @@
 #include "mainwindow/schemalistbox.h"
 
 #include <QPushButton>
-#include <QTableView>
 
 // The schema list's handlers: expanding a table row, the selection, the keys that
 // drop the selected object, and the colours of the legend above the list.
@@ -64,16 +63,12 @@ void WindowDelvorant::ListboxTabellen_Change()
         setActionEnabled(BevelButtonNewRecord(), IsEditable);
     }
 
-    // ---- Grid hook ---------------------------------------------------------------
-    // With no row selected the grid is reset (rows, buttons, SQL field); with a
-    // table or view row it loads "SELECT * FROM " + GetTableWithQuotes(cell 0) for
-    // the table in cell 0. Until the grids offer both, only the grid's rows are
-    // emptied when the selection goes.
     if (row < 0) {
-        clearGridRows(ListboxDaten());
+        ListboxTableReset();
         return;
     }
-    // ---- End of the grid hook ----------------------------------------------------
+    const QString table = list->cell(row, 0);
+    DatabaseDaten(table, QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(table));
 
     // A table that had no records when the tables were read shows no count.
     if (list->cell(row, 1).isEmpty()) {

@@ -409,6 +409,40 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
     return true;
 }
 
+bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
+{
+    if (!conn_->db) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    const char* end = text.constData() + text.size();
+    const char* tail = text.constData();
+    int statements = 0;
+    // Only preparing, never stepping: what follows the first statement is looked
+    // at, not run.
+    while (tail < end) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* next = tail;
+        const int rc = sqlite3_prepare_v2(conn_->db, tail, int(end - tail), &stmt, &next);
+        if (rc != SQLITE_OK) {
+            conn_->setErrorFromHandle(rc);
+            return false;
+        }
+        if (stmt) {
+            sqlite3_finalize(stmt);
+            if (++statements > 1) {
+                conn_->setError(SQLITE_ERROR, QStringLiteral("more than one statement"));
+                return false;
+            }
+        }
+        if (next == tail)
+            break;
+        tail = next;
+    }
+    return sqlExecute(sql);
+}
+
 bool SQLiteDatabase::commit()
 {
     if (conn_->db && sqlite3_get_autocommit(conn_->db)) {

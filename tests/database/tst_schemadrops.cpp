@@ -187,12 +187,14 @@ private slots:
         QVERIFY(rowNamed(list, autoindex) >= 0);
 
         // A view dropped by other means: no error, the row goes.
+        // (Selecting its row loads the grid, which fails on the missing view.)
         QVERIFY(w.MyDatabaseSQlite->sqlExecute("DROP VIEW v_lines"));
         list->setListIndex(rowNamed(list, "v_lines"));
+        const int errorsAfterSelect = errorLogCount();
         seam->answerQuestion(true);
         w.DeleteView();
         QCOMPARE(rowNamed(list, "v_lines"), -1);
-        QCOMPARE(errorLogCount(), errorsBefore + 1);
+        QCOMPARE(errorLogCount(), errorsAfterSelect);
 
         // A refused table drop: its rows are still referenced.
         QVERIFY(w.MyDatabaseSQlite->sqlExecute(
@@ -202,7 +204,7 @@ private slots:
         list->setListIndex(rowNamed(list, "order-lines; 2"));
         seam->answerQuestion(true);
         w.DeleteTable();
-        QCOMPARE(errorLogCount(), errorsBefore + 2);
+        QCOMPARE(errorLogCount(), errorsAfterSelect + 1);
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.BevelButtonDelete"));
         QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("DROP TABLE IF EXISTS [order-lines; 2]"));
         QVERIFY(rowNamed(list, "order-lines; 2") >= 0);

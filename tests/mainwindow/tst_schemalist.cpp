@@ -195,8 +195,7 @@ private slots:
         for (QWidget* b : {static_cast<QWidget*>(w.BevelButtonCreateField()),
                            static_cast<QWidget*>(w.BevelButtonDuplicateTable()),
                            static_cast<QWidget*>(w.BevelButtonCreateView()),
-                           static_cast<QWidget*>(w.BevelButtonCreateIndex()),
-                           static_cast<QWidget*>(w.BevelButtonNewRecord())})
+                           static_cast<QWidget*>(w.BevelButtonCreateIndex())})
             QVERIFY(!b->isEnabled());
         // The two buttons the selection never touches.
         QVERIFY(!w.BevelButtonCreateTable()->property(kActionEnabled).isValid());

@@ -4,6 +4,7 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
+#include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(schema->columnWidth(0), width * 65 / 100);
         QCOMPARE(schema->columnWidth(0) + schema->columnWidth(1), width);
 
-        for (QTableView* grid : {w.ListboxDaten(), w.ListboxDatenSubrecords()}) {
+        for (QTableView* grid : {static_cast<QTableView*>(w.ListboxDaten()), static_cast<QTableView*>(w.ListboxDatenSubrecords())}) {
             QVERIFY(grid->horizontalHeader()->isVisible());
             QCOMPARE(grid->selectionMode(), QAbstractItemView::ExtendedSelection);
             QCOMPARE(grid->verticalHeader()->defaultSectionSize(), 20);

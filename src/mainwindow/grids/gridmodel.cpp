@@ -1,0 +1,473 @@
+#include "mainwindow/grids/gridmodel.h"
+
+#include "platform/recordset.h"
+
+#include <sqlite3.h>
+
+#include <QLatin1String>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace GridTexts {
+
+QString sizePlaceholder(qint64 characters)
+{
+    return QString::number(std::llround(double(characters) / 1024.0))
+           + QLatin1String(kPlaceholderEnding);
+}
+
+bool isSizePlaceholder(const QString& text)
+{
+    return text.endsWith(QLatin1String(kPlaceholderEnding), Qt::CaseInsensitive);
+}
+
+QString dataSize(qint64 characters)
+{
+    const double hundredths = std::round(double(characters) / 1024.0 / 1024.0 * 100.0);
+    QString text = QString::number(hundredths / 100.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+QString speedCaption(qint64 microseconds)
+{
+    return QString::asprintf("%.5f Seconds", double(microseconds) / 1000000.0);
+}
+
+bool isBareName(const QString& name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+        if (!plain)
+            return false;
+    }
+    const QByteArray latin = name.toLatin1();
+    return !sqlite3_keyword_check(latin.constData(), int(latin.size()));
+}
+
+QString literal(const QString& text)
+{
+    QString inner = text;
+    inner.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+QString updateStatement(const QString& table, const QString& column, const QString& text,
+                        const QString& rowidName, const QString& rowid)
+{
+    return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
+           + QStringLiteral(" = ") + literal(text) + QStringLiteral(" WHERE ") + rowidName
+           + QStringLiteral(" = ") + literal(rowid);
+}
+
+QString deleteStatement(const QString& table, const QString& rowidName, const QString& rowid)
+{
+    return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + rowidName
+           + QStringLiteral(" = ") + literal(rowid);
+}
+
+QString insertStatement(const QString& table)
+{
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" default values");
+}
+
+} // namespace GridTexts
+
+namespace {
+
+// Flags kept with each cell's size.
+constexpr unsigned kNotEditable = 1; // a placeholder or binary data
+constexpr unsigned kBinary = 2;      // shown as hexadecimal digits
+constexpr size_t kBlockSize = size_t(4) << 20;
+
+size_t varintSize(quint64 v)
+{
+    size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+unsigned char* putVarint(unsigned char* p, quint64 v)
+{
+    while (v >= 0x80) {
+        *p++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(v);
+    return p;
+}
+
+const unsigned char* getVarint(const unsigned char* p, quint64& v)
+{
+    v = 0;
+    int shift = 0;
+    while (*p & 0x80) {
+        v |= quint64(*p++ & 0x7F) << shift;
+        shift += 7;
+    }
+    v |= quint64(*p++) << shift;
+    return p;
+}
+
+// Characters of valid UTF-8: every byte that does not continue a sequence.
+qint64 utf8Characters(const unsigned char* p, qint64 n)
+{
+    qint64 continuation = 0;
+    qint64 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (!(word & 0x8080808080808080ULL))
+            continue;
+        for (int k = 0; k < 8; ++k)
+            continuation += (p[i + k] & 0xC0) == 0x80;
+    }
+    for (; i < n; ++i)
+        continuation += (p[i] & 0xC0) == 0x80;
+    return n - continuation;
+}
+
+bool isValidUtf8(const unsigned char* p, qint64 n)
+{
+    qint64 i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        quint32 cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not text.
+        static const quint32 least[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- GridResult -------------------------------------------------------------------
+
+GridResult::GridResult() = default;
+GridResult::~GridResult() = default;
+
+unsigned char* GridResult::allocate(size_t size)
+{
+    if (size > freeSize_) {
+        const size_t blockSize = std::max(size, kBlockSize);
+        blocks_.emplace_back(new unsigned char[blockSize]);
+        free_ = blocks_.back().get();
+        freeSize_ = blockSize;
+    }
+    unsigned char* p = free_;
+    free_ += size;
+    freeSize_ -= size;
+    return p;
+}
+
+const unsigned char* GridResult::encodeRow(const Cell* cells, int count)
+{
+    size_t total = 0;
+    for (int k = 0; k < count; ++k) {
+        const quint64 head = (quint64(cells[k].size) << 2) | cells[k].flags;
+        total += varintSize(head) + size_t(cells[k].size);
+    }
+    unsigned char* row = allocate(total == 0 ? 1 : total);
+    unsigned char* p = row;
+    for (int k = 0; k < count; ++k)
+        p = putVarint(p, (quint64(cells[k].size) << 2) | cells[k].flags);
+    for (int k = 0; k < count; ++k) {
+        if (cells[k].size > 0)
+            std::memcpy(p, cells[k].data, size_t(cells[k].size));
+        p += cells[k].size;
+    }
+    return row;
+}
+
+void GridResult::load(RecordSet& rs, const LoadOptions& options)
+{
+    sqlite3_stmt* stmt = rs.statement();
+    const int first = options.hiddenRowid ? 1 : 0;
+    const int resultColumns = stmt ? sqlite3_column_count(stmt) : 0;
+    columnCount_ = std::max(0, resultColumns - first);
+    filledColumns_ = std::min(columnCount_, GridTexts::kFilledColumns);
+    editable_ = options.editable;
+    writable_ = options.writableColumns;
+    writable_.resize(size_t(filledColumns_), false);
+    headings_.clear();
+    for (int k = 0; k < filledColumns_; ++k)
+        headings_.append(QString::fromUtf8(sqlite3_column_name(stmt, first + k)));
+
+    keepsRowids_ = options.hiddenRowid || options.firstColumnIsRowid;
+    const bool keepRowids = keepsRowids_;
+    std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
+    // Hexadecimal forms and placeholders of the current row live here until the
+    // row is copied.
+    std::vector<QByteArray> made(static_cast<size_t>(filledColumns_));
+
+    while (stmt && !rs.eof()) {
+        if (keepRowids)
+            rowids_.push_back(sqlite3_column_int64(stmt, 0));
+        for (int k = 0; k < filledColumns_; ++k) {
+            const int column = first + k;
+            Cell& c = cells[size_t(k)];
+            c.flags = 0;
+            qint64 characters;
+            if (sqlite3_column_type(stmt, column) == SQLITE_BLOB) {
+                const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
+                const qint64 size = sqlite3_column_bytes(stmt, column);
+                if (isValidUtf8(data, size)) {
+                    c.data = data;
+                    c.size = size;
+                    characters = utf8Characters(data, size);
+                } else {
+                    // Binary data shows as the digits of an SQL blob literal and
+                    // cannot be edited: an edit would store it as text.
+                    characters = 3 + 2 * size;
+                    if (characters <= GridTexts::kLongestShownValue) {
+                        QByteArray hex = QByteArrayView(data, size).toByteArray().toHex().toUpper();
+                        made[size_t(k)] = "X'" + hex + '\'';
+                        c.data = reinterpret_cast<const unsigned char*>(made[size_t(k)].constData());
+                        c.size = made[size_t(k)].size();
+                    }
+                    c.flags = kNotEditable | kBinary;
+                }
+            } else {
+                c.data = sqlite3_column_text(stmt, column);
+                c.size = sqlite3_column_bytes(stmt, column);
+                // Bytes are at least as many as characters: only a long value
+                // needs counting for the placeholder test.
+                characters = utf8Characters(c.data, c.size);
+            }
+            characters_ += characters;
+            if (characters > GridTexts::kLongestShownValue) {
+                made[size_t(k)] = GridTexts::sizePlaceholder(characters).toUtf8();
+                c.data = reinterpret_cast<const unsigned char*>(made[size_t(k)].constData());
+                c.size = made[size_t(k)].size();
+                c.flags |= kNotEditable;
+            }
+        }
+        rows_.push_back(encodeRow(cells.data(), filledColumns_));
+        rs.moveNext();
+    }
+}
+
+QString GridResult::heading(int column) const
+{
+    if (column < 0 || column >= headings_.size())
+        return QString();
+    return headings_.at(column);
+}
+
+GridResult::Cell GridResult::cell(int row, int column) const
+{
+    Cell c{nullptr, 0, 0};
+    if (row < 0 || row >= rowCount() || column < 0 || column >= filledColumns_)
+        return c;
+    const unsigned char* p = rows_[size_t(row)];
+    qint64 offset = 0;
+    for (int k = 0; k < filledColumns_; ++k) {
+        quint64 head;
+        p = getVarint(p, head);
+        if (k < column) {
+            offset += qint64(head >> 2);
+        } else if (k == column) {
+            c.size = qint64(head >> 2);
+            c.flags = unsigned(head & 3);
+        }
+    }
+    c.data = p + offset;
+    return c;
+}
+
+QByteArrayView GridResult::bytes(int row, int column) const
+{
+    const Cell c = cell(row, column);
+    return QByteArrayView(c.data, c.size);
+}
+
+QString GridResult::text(int row, int column) const
+{
+    const Cell c = cell(row, column);
+    return QString::fromUtf8(reinterpret_cast<const char*>(c.data), c.size);
+}
+
+bool GridResult::isWritableColumn(int column) const
+{
+    return column >= 0 && size_t(column) < writable_.size() && writable_[size_t(column)];
+}
+
+bool GridResult::isEditable(int row, int column) const
+{
+    if (!editable_ || !hasRowids() || !isWritableColumn(column))
+        return false;
+    if (row < 0 || row >= rowCount())
+        return false;
+    return !(cell(row, column).flags & kNotEditable);
+}
+
+bool GridResult::holdsBinary(int row, int column) const
+{
+    return cell(row, column).flags & kBinary;
+}
+
+void GridResult::setText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= filledColumns_)
+        return;
+    std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
+    for (int k = 0; k < filledColumns_; ++k)
+        cells[size_t(k)] = cell(row, k);
+    const QByteArray utf8 = text.toUtf8();
+    Cell& c = cells[size_t(column)];
+    c.data = reinterpret_cast<const unsigned char*>(utf8.constData());
+    c.size = utf8.size();
+    // The row is written anew; its old bytes stay unused in their block.
+    rows_[size_t(row)] = encodeRow(cells.data(), filledColumns_);
+}
+
+void GridResult::removeRows(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > rowCount())
+        return;
+    rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
+    if (!rowids_.empty())
+        rowids_.erase(rowids_.begin() + first, rowids_.begin() + first + count);
+}
+
+void GridResult::removeAllRows()
+{
+    rows_.clear();
+    rows_.shrink_to_fit();
+    rowids_.clear();
+    rowids_.shrink_to_fit();
+    blocks_.clear();
+    free_ = nullptr;
+    freeSize_ = 0;
+}
+
+// ---- GridModel --------------------------------------------------------------------
+
+GridModel::GridModel(QObject* parent)
+    : QAbstractTableModel(parent), result_(std::make_unique<GridResult>())
+{
+}
+
+GridModel::~GridModel() = default;
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : result_->rowCount();
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : result_->columnCount();
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return result_->text(index.row(), index.column());
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return result_->heading(section);
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    // Every cell can take an editor: the grid decides which cells the user opens
+    // by clicking, and code may open any.
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    setCellText(index.row(), index.column(), value.toString());
+    return true;
+}
+
+void GridModel::setResult(std::unique_ptr<GridResult> result)
+{
+    beginResetModel();
+    result_ = std::move(result);
+    endResetModel();
+}
+
+void GridModel::removeAllRows()
+{
+    if (result_->rowCount() == 0)
+        return;
+    beginRemoveRows(QModelIndex(), 0, result_->rowCount() - 1);
+    result_->removeAllRows();
+    endRemoveRows();
+}
+
+void GridModel::reset()
+{
+    setResult(std::make_unique<GridResult>());
+}
+
+void GridModel::removeRowRange(int first, int count)
+{
+    if (first < 0 || count <= 0 || first + count > result_->rowCount())
+        return;
+    beginRemoveRows(QModelIndex(), first, first + count - 1);
+    result_->removeRows(first, count);
+    endRemoveRows();
+}
+
+QString GridModel::cellText(int row, int column) const
+{
+    return result_->text(row, column);
+}
+
+void GridModel::setCellText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= result_->rowCount() || column < 0 || column >= result_->filledColumns())
+        return;
+    result_->setText(row, column, text);
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class RecordSet;
+
+// The texts a grid load writes next to its rows.
+namespace GridTexts {
+
+// Values longer than this many characters are measured but not kept.
+inline constexpr qint64 kLongestShownValue = 102400;
+inline constexpr char kPlaceholderEnding[] = " KB, BLOB or TEXT";
+// Only the first 256 columns of a result get headings and values.
+inline constexpr int kFilledColumns = 256;
+
+// "100 KB, BLOB or TEXT": the stand-in of a value of that many characters.
+QString sizePlaceholder(qint64 characters);
+// Whether a cell text ends like a size placeholder, letter case ignored.
+bool isSizePlaceholder(const QString& text);
+// Megabytes of characters with at most two decimals and no trailing zeros: "3.75".
+QString dataSize(qint64 characters);
+// "0.00213 Seconds".
+QString speedCaption(qint64 microseconds);
+
+// Whether a name can stand in a statement without quotes: letters, digits and
+// underscores, not starting with a digit, and no SQL keyword.
+bool isBareName(const QString& name);
+// The text between single quotes, its own single quotes doubled.
+QString literal(const QString& text);
+// The statements that write one grid row back. Table and column come already
+// written for SQL; rowidName is the name the table's rowid is read under.
+QString updateStatement(const QString& table, const QString& column, const QString& text,
+                        const QString& rowidName, const QString& rowid);
+QString deleteStatement(const QString& table, const QString& rowidName, const QString& rowid);
+QString insertStatement(const QString& table);
+
+} // namespace GridTexts
+
+// One whole result as a grid shows it. The cell texts of a row sit together in one
+// block of UTF-8 bytes behind a run of variable-length sizes, so that a result
+// costs little more than its own text: no object per cell, no QString kept. Texts
+// are made when a cell is read.
+class GridResult
+{
+public:
+    GridResult();
+    ~GridResult();
+    GridResult(const GridResult&) = delete;
+    GridResult& operator=(const GridResult&) = delete;
+
+    // How the record set's columns are read.
+    struct LoadOptions
+    {
+        // The record set's first column is the row's rowid and is not shown.
+        bool hiddenRowid = false;
+        // The first shown column is the row's rowid (the table's rowid or its
+        // INTEGER PRIMARY KEY); rows keep it.
+        bool firstColumnIsRowid = false;
+        // Values may be edited in place (the window's IsEditable at load).
+        bool editable = false;
+        // Per shown column: it is a column of the table being written, under its
+        // own name. Missing entries count as false.
+        std::vector<bool> writableColumns;
+    };
+
+    // Reads the record set from its current row to its end. Throws std::bad_alloc
+    // when memory runs out; the caller keeps its previous result then.
+    void load(RecordSet& rs, const LoadOptions& options);
+
+    int columnCount() const { return columnCount_; }
+    int filledColumns() const { return filledColumns_; }
+    int rowCount() const { return int(rows_.size()); }
+    QString heading(int column) const;
+    // Characters of every value of the filled columns, placeholders at their real
+    // length.
+    qint64 characters() const { return characters_; }
+
+    QString text(int row, int column) const;
+    // The cell's text as stored: UTF-8 bytes, valid until the row changes.
+    QByteArrayView bytes(int row, int column) const;
+    // Whether the load made the cell editable in place.
+    bool isEditable(int row, int column) const;
+    // Why an editable-looking cell is not: binary data or a placeholder.
+    bool holdsBinary(int row, int column) const;
+
+    // Whether the rows carry their records' rowids (also when there are none).
+    bool hasRowids() const { return keepsRowids_; }
+    qint64 rowid(int row) const { return rowids_.at(size_t(row)); }
+    void setRowid(int row, qint64 rowid) { rowids_.at(size_t(row)) = rowid; }
+    bool isWritableColumn(int column) const;
+
+    // Replaces the text of one cell; the cell keeps its editability.
+    void setText(int row, int column, const QString& text);
+    void removeRows(int first, int count);
+    void removeAllRows();
+
+private:
+    struct Cell
+    {
+        const unsigned char* data;
+        qint64 size;
+        unsigned flags;
+    };
+    Cell cell(int row, int column) const;
+    unsigned char* allocate(size_t size);
+    const unsigned char* encodeRow(const Cell* cells, int count);
+
+    int columnCount_ = 0;
+    int filledColumns_ = 0;
+    QStringList headings_;
+    bool editable_ = false;
+    bool keepsRowids_ = false;
+    std::vector<bool> writable_;
+    std::vector<const unsigned char*> rows_;
+    std::vector<qint64> rowids_;
+    qint64 characters_ = 0;
+
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    unsigned char* free_ = nullptr;
+    size_t freeSize_ = 0;
+};
+
+// The model of a data grid: a GridResult, replaced whole by each load.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    const GridResult& result() const { return *result_; }
+    GridResult& result() { return *result_; }
+    void setResult(std::unique_ptr<GridResult> result);
+    // No rows; the columns and headings stay.
+    void removeAllRows();
+    // No rows and no columns.
+    void reset();
+    void removeRowRange(int first, int count);
+
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+
+private:
+    std::unique_ptr<GridResult> result_;
+};

@@ -1,0 +1,351 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/drawing.h"
+#include "app/windowerrorlog.h"
+#include "controls/classbuttons.h"
+#include "controls/customtabpaneltabs.h"
+#include "controls/maskedpicture.h"
+#include "controls/mysearchcontrol.h"
+#include "mainwindow/actionstocome.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <new>
+
+// Loading results into the two data grids, emptying them, the relation tabs that
+// follow a load and the main grid's selection.
+
+namespace {
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Field n (from 1) of a TAB-separated relation record; empty past its end.
+QString relationField(const QString& record, int n)
+{
+    return record.section(QLatin1Char('\t'), n - 1, n - 1);
+}
+
+} // namespace
+
+void WindowDelvorant::bindGrids()
+{
+    DataGrid* main = c_.ListboxDaten;
+    DataGrid* sub = c_.ListboxDatenSubrecords;
+
+    main->onCellGotFocus = [this, main](int r, int c) { ListboxDaten_CellGotFocus(main, r, c); };
+    main->onCellLostFocus = [this, main](int r, int c) { ListboxDaten_CellLostFocus(main, r, c); };
+    main->onCellKeyDown = [this, main](int r, int c, const QString& k) {
+        return ListboxDaten_CellKeyDown(main, r, c, k);
+    };
+    main->onKeyDown = [this, main](const QString& k) { return ListboxDaten_KeyDown(main, k); };
+    main->onCellClick = [this, main](int r, int c, int x, int y) {
+        return ListboxDaten_CellClick(main, r, c, x, y);
+    };
+    main->onDoubleClick = [this, main]() { ListboxDaten_DoubleClick(main); };
+    main->onCellBackgroundPaint = [this](QPainter& g, int r, int c, int w, int h) {
+        return ListboxDaten_CellBackgroundPaint(g, r, c, w, h);
+    };
+    main->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
+        return ListboxDaten_CellTextPaint(g, r, c, x, y);
+    };
+    main->onChange = [this]() { ListboxDaten_Change(); };
+    main->onRefusedEdit = [this, main](int r, int c) { explainReadOnlyCell(main, r, c); };
+
+    sub->onCellGotFocus = [this, sub](int r, int c) { ListboxDatenSubrecords_CellGotFocus(sub, r, c); };
+    sub->onCellLostFocus = [this, sub](int r, int c) {
+        ListboxDatenSubrecords_CellLostFocus(sub, r, c);
+    };
+    sub->onCellKeyDown = [this, sub](int r, int c, const QString& k) {
+        return ListboxDatenSubrecords_CellKeyDown(sub, r, c, k);
+    };
+    sub->onKeyDown = [this, sub](const QString& k) { return ListboxDatenSubrecords_KeyDown(sub, k); };
+    sub->onCellClick = [this, sub](int r, int c, int x, int y) {
+        return ListboxDatenSubrecords_CellClick(sub, r, c, x, y);
+    };
+    sub->onCellBackgroundPaint = [this](QPainter& g, int r, int c, int w, int h) {
+        return ListboxDatenSubrecords_CellBackgroundPaint(g, r, c, w, h);
+    };
+    sub->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
+        return ListboxDatenSubrecords_CellTextPaint(g, r, c, x, y);
+    };
+    sub->onRefusedEdit = [this, sub](int r, int c) { explainReadOnlyCell(sub, r, c); };
+
+    connect(c_.SearchControlSQLdaten, &MySearchControl::Suche, this,
+            &WindowDelvorant::SearchControlSQLdaten_Suche);
+    connect(c_.SearchControlSQLsubdaten, &MySearchControl::Suche, this,
+            &WindowDelvorant::SearchControlSQLsubdaten_Suche);
+    connect(c_.BevelButtonNewRecord, &ClassButtons::MouseAction, this,
+            &WindowDelvorant::BevelButtonNewRecord_MouseAction);
+    connect(c_.BevelButtonDeleteRecord, &ClassButtons::MouseAction, this,
+            &WindowDelvorant::BevelButtonDeleteRecord_MouseAction);
+}
+
+WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
+{
+    GridTarget target;
+    target.table = table;
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    if (table.isEmpty() || !db.isConnected())
+        return target;
+
+    RecordSetPtr kind = db.selectSQL(
+        QStringLiteral("SELECT type FROM sqlite_master WHERE name = ? COLLATE NOCASE"), {table});
+    if (!kind || kind->eof() || kind->idxField(1).stringValue() != QLatin1String("table"))
+        return target;
+    kind->close();
+
+    QStringList columns;
+    QString keyColumn;
+    int keyColumns = 0;
+    RecordSetPtr info = db.selectSQL(
+        QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
+    for (; info && !info->eof(); info->moveNext()) {
+        const QString name = info->idxField(1).stringValue();
+        columns << name;
+        if (info->idxField(3).integerValue() > 0) {
+            ++keyColumns;
+            if (info->idxField(2).stringValue().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                keyColumn = name;
+        }
+    }
+
+    // The rowid under the first of its three names that no column has taken.
+    for (const char* name : {"rowid", "_rowid_", "oid"}) {
+        if (!columns.contains(QLatin1String(name), Qt::CaseInsensitive)) {
+            target.rowidName = QLatin1String(name);
+            break;
+        }
+    }
+    if (target.rowidName.isEmpty())
+        return target;
+    // A table WITHOUT ROWID refuses the name.
+    RecordSetPtr probe = db.selectSQL(QStringLiteral("SELECT ") + target.rowidName
+                                      + QStringLiteral(" FROM ") + GetTableWithQuotes(table)
+                                      + QStringLiteral(" LIMIT 0"));
+    target.hasRowid = probe != nullptr;
+    if (probe)
+        probe->close();
+    // A single INTEGER PRIMARY KEY column is the rowid under its own name.
+    if (target.hasRowid && keyColumns == 1)
+        target.rowidColumn = keyColumn;
+    return target;
+}
+
+bool WindowDelvorant::readsOnlyRecordsOf(const GridTarget& target, const QString& sql)
+{
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    QList<qint64> ownPages;
+    qint64 tablePage = -1;
+    RecordSetPtr pages = db.selectSQL(
+        QStringLiteral("SELECT type, rootpage FROM sqlite_master WHERE tbl_name = ? COLLATE NOCASE"),
+        {target.table});
+    for (; pages && !pages->eof(); pages->moveNext()) {
+        const qint64 page = pages->idxField(2).integerValue();
+        if (pages->idxField(1).stringValue() == QLatin1String("table"))
+            tablePage = page;
+        else
+            ownPages << page;
+    }
+    if (tablePage <= 0)
+        return false;
+
+    // The statement's program tells which tables it reads and whether it groups.
+    RecordSetPtr program = db.selectSQL(QStringLiteral("EXPLAIN ") + sql);
+    if (!program)
+        return false;
+    int tableReads = 0;
+    for (; !program->eof(); program->moveNext()) {
+        const QString opcode = program->idxField(2).stringValue();
+        if (opcode.startsWith(QLatin1String("Agg")))
+            return false;
+        if (opcode == QLatin1String("VOpen"))
+            return false;
+        if (opcode != QLatin1String("OpenRead") && opcode != QLatin1String("ReopenIdx"))
+            continue;
+        const qint64 page = program->idxField(4).integerValue();
+        const qint64 database = program->idxField(5).integerValue();
+        if (database != 0)
+            return false;
+        if (page == tablePage)
+            ++tableReads;
+        else if (!ownPages.contains(page))
+            return false;
+    }
+    return tableReads <= 1;
+}
+
+bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql,
+                               bool generated, const QString& place, QPushButton* speedButton,
+                               QPushButton* recordsButton, RecordSetPtr& keep)
+{
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    // The statement a schema row generates also fetches each record's rowid,
+    // which the grid keeps out of sight; a typed statement runs as it stands.
+    const bool hiddenRowid = generated && target.hasRowid;
+    const QString run = hiddenRowid ? QStringLiteral("SELECT ") + target.rowidName
+                                          + QStringLiteral(", * FROM ")
+                                          + GetTableWithQuotes(target.table)
+                                    : sql;
+
+    QElapsedTimer clock;
+    clock.start();
+    keep = db.selectSQL(run);
+    const qint64 elapsed = clock.nsecsElapsed() / 1000;
+    speedButton->setText(GridTexts::speedCaption(elapsed));
+    if (!IsNotDatabaseErrorSQlite(db, place, sql))
+        return false;
+    if (!keep)
+        return false;
+
+    GridResult::LoadOptions options;
+    options.hiddenRowid = hiddenRowid;
+    options.editable = IsEditable;
+    const int first = hiddenRowid ? 1 : 0;
+    const int shown = qMin(keep->fieldCount() - first, GridTexts::kFilledColumns);
+    for (int k = 0; k < shown; ++k) {
+        const QString origin = keep->originColumn(first + k);
+        options.writableColumns.push_back(!target.table.isEmpty()
+                                          && sameName(keep->originTable(first + k), target.table)
+                                          && sameName(origin, keep->columnName(first + k)));
+    }
+    if (!hiddenRowid && target.hasRowid && keep->fieldCount() > 0
+        && sameName(keep->originTable(0), target.table)) {
+        const QString origin = keep->originColumn(0);
+        const bool isRowid = target.rowidColumn.isEmpty() ? sameName(origin, QStringLiteral("rowid"))
+                                                          : sameName(origin, target.rowidColumn);
+        options.firstColumnIsRowid = isRowid && readsOnlyRecordsOf(target, sql);
+    }
+
+    auto result = std::make_unique<GridResult>();
+    try {
+        result->load(*keep, options);
+    } catch (const std::bad_alloc&) {
+        result.reset();
+        keep.reset();
+        WindowErrorlog::instance()->ShowMe(this, 7, QStringLiteral("out of memory"), place, sql);
+        return false;
+    }
+    // A read that failed half way shows nothing of its rows.
+    if (!IsNotDatabaseErrorSQlite(db, place, sql))
+        return false;
+
+    AllowRedraw(grid, false, grid);
+    grid->gridModel()->setResult(std::move(result));
+    grid->horizontalHeader()->setDefaultSectionSize(120);
+    AllowRedraw(grid, true, grid);
+
+    const GridResult& loaded = grid->result();
+    recordsButton->setText(QString::number(loaded.rowCount()) + QStringLiteral(" Records"));
+    recordsButton->setToolTip(GridTexts::dataSize(loaded.characters()) + QStringLiteral(" MB"));
+    return true;
+}
+
+void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
+{
+    CurrentTable = table;
+    CurrentTablePrimaryKey = DatabaseGetPrimaryKey(table);
+    SearchControlSQLdaten()->setText(sql);
+
+    const GridTarget target = gridTarget(table);
+    const bool generated = !table.isEmpty()
+                           && sql == QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(table);
+    if (!loadGrid(ListboxDaten(), target, sql, generated,
+                  QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
+                  BevelButtonRecords(), CurrentRecordSet))
+        return;
+    mainTarget_ = target;
+    RebuildRelationTabs(table);
+}
+
+void WindowDelvorant::AllowRedraw(QWidget* control, bool allow, QTableView* list)
+{
+    control->setVisible(allow);
+    list->setVerticalScrollBarPolicy(allow ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    list->setHorizontalScrollBarPolicy(allow ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void WindowDelvorant::ListboxTableReset()
+{
+    ListboxDaten()->gridModel()->reset();
+    for (QPushButton* b : {BevelButtonRecords(), BevelButtonSpeed()}) {
+        b->setText(QString());
+        b->setToolTip(QString());
+    }
+    SearchControlSQLdaten()->setText(QString());
+    CurrentTable.clear();
+    mainTarget_ = GridTarget();
+}
+
+void WindowDelvorant::SearchControlSQLdaten_Suche()
+{
+    DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
+}
+
+void WindowDelvorant::DatabaseRelationExecute(const QString& sql)
+{
+    DataGrid* grid = ListboxDatenSubrecords();
+    grid->gridModel()->removeAllRows();
+    SearchControlSQLsubdaten()->setText(sql);
+    const GridTarget target = gridTarget(CurrentSubTable);
+    if (loadGrid(grid, target, sql, false, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
+                 BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet))
+        subTarget_ = target;
+}
+
+void WindowDelvorant::ListboxSubtableReset()
+{
+    ListboxDatenSubrecords()->gridModel()->reset();
+    SearchControlSQLsubdaten()->setText(QString());
+    for (QPushButton* b : {BevelButtonSubSpeed(), BevelButtonSubRecords()}) {
+        b->setText(QString());
+        b->setToolTip(QString());
+    }
+    CurrentSubTable.clear();
+    CurrentRecordSubSet.reset();
+    subTarget_ = GridTarget();
+}
+
+void WindowDelvorant::SearchControlSQLsubdaten_Suche()
+{
+    DatabaseRelationExecute(SearchControlSQLsubdaten()->Suchtext());
+}
+
+void WindowDelvorant::RebuildRelationTabs(const QString& table)
+{
+    // Element 0 stays empty, so an empty name counts as already listed.
+    StringList names;
+    for (int i = 1; i <= ArrayRelationen.count(); ++i) {
+        const QString record = ArrayRelationen.at(i);
+        const QString source = relationField(record, 2);
+        const QString related = relationField(record, 5);
+        if (sameName(source, table) && !related.isEmpty() && !names.contains(related))
+            names.append(related);
+        if (sameName(related, table) && !source.isEmpty() && !names.contains(source))
+            names.append(source);
+    }
+
+    CustomTabPanelTabs* tabs = TabPanelRelationen();
+    tabs->clear();
+    const MaskedPicture icon = MaskedPicture::fromImage(ModuleGlobal::BildRelation());
+    for (int i = 1; i <= names.count(); ++i)
+        tabs->appendTab(names.at(i), icon, false);
+    if (tabs->tabCount() > 0)
+        tabs->setValue(0);
+}
+
+void WindowDelvorant::ListboxDaten_Change()
+{
+    if (ListboxDaten()->listIndex() < 0) {
+        ListboxSubtableReset();
+        setActionEnabled(BevelButtonDeleteRecord(), false);
+        return;
+    }
+    setActionEnabled(BevelButtonDeleteRecord(), IsEditable);
+}

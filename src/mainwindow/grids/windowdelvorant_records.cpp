@@ -1,0 +1,87 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/helpers.h"
+#include "controls/mysearchcontrol.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
+
+// The two record buttons beside the main grid: a new record with the table's
+// defaults, opened for editing, and the deletion of the selected rows.
+
+namespace {
+
+bool tableInQuery(const QString& sql, const QString& table)
+{
+    return sql.contains(table, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void WindowDelvorant::BevelButtonNewRecord_MouseAction()
+{
+    if (!tableInQuery(SearchControlSQLdaten()->Suchtext(), CurrentTable)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
+        return;
+    }
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const QString sql = GridTexts::insertStatement(GetTableWithQuotes(CurrentTable));
+    db.sqlExecuteSingle(sql);
+    if (!IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.BevelButtonNewRecord"), sql))
+        return;
+
+    DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
+    DataGrid* grid = ListboxDaten();
+    const int n = grid->rows();
+    if (n == 0)
+        return;
+    grid->setListIndex(n - 1);
+    grid->setScrollPosition(n - 1);
+    grid->editCell(n - 1, 0);
+}
+
+void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
+{
+    DataGrid* grid = ListboxDaten();
+    if (grid->listIndex() < 0) {
+        ModuleGlobal::ALERT(this, QStringLiteral("Please select a record"), QString());
+        return;
+    }
+    if (!tableInQuery(SearchControlSQLdaten()->Suchtext(), CurrentTable)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
+        return;
+    }
+    // Rows are deleted by the rowid they were loaded with, never by a shown text.
+    if (!grid->result().hasRowids() || !mainTarget_.hasRowid
+        || mainTarget_.table.compare(CurrentTable, Qt::CaseInsensitive) != 0) {
+        ModuleGlobal::ALERT(this, QStringLiteral("These records can not be deleted here."),
+                            QStringLiteral("The rows of this result have no rowid to find their "
+                                           "records by: they come from a join, a grouping, a view, "
+                                           "a table WITHOUT ROWID or a statement that does not "
+                                           "read the rowid first."));
+        return;
+    }
+    if (!ModuleGlobal::FRAGE(this, QStringLiteral("Do you really want to delete the records?"),
+                             QString()))
+        return;
+
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const QString table = GetTableWithQuotes(CurrentTable);
+    const QString place = QStringLiteral("WindowDelvorant.BevelButtonDeleteRecord");
+    // From the bottom up; the rows that went are taken out of the grid afterwards,
+    // a run of neighbours at a time.
+    QList<int> deleted;
+    for (int row : grid->selectedRowsDescending()) {
+        const QString sql = GridTexts::deleteStatement(table, mainTarget_.rowidName,
+                                                       QString::number(grid->result().rowid(row)));
+        db.sqlExecuteSingle(sql);
+        if (IsNotDatabaseErrorSQlite(db, place, sql))
+            deleted.append(row);
+    }
+    for (qsizetype i = 0; i < deleted.size();) {
+        qsizetype j = i;
+        while (j + 1 < deleted.size() && deleted.at(j + 1) == deleted.at(j) - 1)
+            ++j;
+        grid->gridModel()->removeRowRange(deleted.at(j), int(j - i + 1));
+        i = j + 1;
+    }
+}

@@ -1,0 +1,590 @@
+#include "app/helpers.h"
+#include "controls/classbuttons.h"
+#include "controls/mysearchcontrol.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+
+#include <sqlite3.h>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+
+// Every statement that changes rows, as the window sent it to the engine.
+int traceWrites(unsigned, void* context, void*, void* text)
+{
+    const QString sql = QString::fromUtf8(static_cast<const char*>(text));
+    if (sql.startsWith(QLatin1String("UPDATE")) || sql.startsWith(QLatin1String("DELETE"))
+        || sql.startsWith(QLatin1String("INSERT")))
+        static_cast<QStringList*>(context)->append(sql);
+    return 0;
+}
+
+// A seam whose notes, like a real modal note, take the focus from an open cell
+// editor, which asks the grid to commit it again.
+class FocusStealingDialogs : public ScriptedDialogs
+{
+public:
+    DataGrid* grid = nullptr;
+    void message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                 const QString& informative) override
+    {
+        ScriptedDialogs::message(parent, icon, text, informative);
+        if (grid && grid->editorWidget())
+            QMetaObject::invokeMethod(grid->itemDelegate(), "commitData",
+                                      Q_ARG(QWidget*, grid->editorWidget()));
+    }
+};
+
+const char* kFixture =
+    "CREATE TABLE books (id INTEGER PRIMARY KEY, title TEXT CHECK (title <> 'bad'),"
+    " \"my col\" TEXT, \"order\" TEXT, data BLOB);"
+    "INSERT INTO books VALUES (12, 'Atlas', 'x', 'o', X'00FF10');"
+    "INSERT INTO books VALUES (13, 'paris', NULL, NULL, NULL);"
+    "INSERT INTO books VALUES (14, 'O''Brien', 'y', NULL, 'text blob');"
+    "CREATE TABLE notes (code TEXT PRIMARY KEY, body TEXT);"
+    "INSERT INTO notes VALUES ('b', 'second'), ('a', 'first');"
+    "CREATE TABLE kv (k TEXT PRIMARY KEY, v TEXT) WITHOUT ROWID;"
+    "INSERT INTO kv VALUES ('a', '1');"
+    "CREATE TABLE emp (id INTEGER PRIMARY KEY, name TEXT, mgr INTEGER);"
+    "INSERT INTO emp VALUES (1, 'boss', NULL), (2, 'worker', 1);"
+    "CREATE VIEW v_books AS SELECT id, title FROM books;";
+
+} // namespace
+
+// Editing cells in place, the keys of the grids and the record buttons, checked
+// against the statements the engine receives and the rows it keeps.
+class TestGridEdit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString freshFile(const char* sql = kFixture)
+    {
+        const QString file = dir_.filePath(QStringLiteral("g%1.sqlite").arg(++files_));
+        if (!makeDatabase(file, QString(), QString::fromUtf8(sql)))
+            return QString();
+        return file;
+    }
+
+    static int rowNamed(SchemaListBox* list, const QString& name)
+    {
+        for (int row = 0; row < list->rowCount(); ++row)
+            if (list->cell(row, 0) == name)
+                return row;
+        return -1;
+    }
+
+    // Opens the file and shows the named table or view in the main grid; the
+    // statements that change rows are traced from then on.
+    static void openOn(WindowDelvorant& w, const QString& file, const QString& table,
+                       QStringList& writes)
+    {
+        QVERIFY(w.DatabaseOpen(file));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), table));
+        QCOMPARE(w.CurrentTable, table);
+        sqlite3_trace_v2(w.MyDatabaseSQlite->handle(), SQLITE_TRACE_STMT, traceWrites, &writes);
+    }
+
+    static void typeStatement(WindowDelvorant& w, const QString& sql)
+    {
+        w.SearchControlSQLdaten()->setText(sql);
+        w.SearchControlSQLdaten_Suche();
+    }
+
+    // Opens the editor on the cell, types the text and confirms it with Return.
+    static bool editTo(DataGrid* grid, int row, int column, const QString& text)
+    {
+        grid->editCell(row, column);
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        if (!editor)
+            return false;
+        editor->setText(text);
+        return confirm(grid);
+    }
+
+    // Return in the open editor; the grid commits it once the key is handled.
+    static bool confirm(DataGrid* grid)
+    {
+        QTest::keyClick(grid->editorWidget(), Qt::Key_Return);
+        for (int i = 0; i < 20 && grid->editorWidget(); ++i)
+            QCoreApplication::processEvents();
+        return !grid->editorWidget();
+    }
+
+    static int rowOf(DataGrid* grid, const QString& first)
+    {
+        for (int r = 0; r < grid->rows(); ++r)
+            if (grid->cell(r, 0) == first)
+                return r;
+        return -1;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void writesTheUpdate_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("quotes doubled") << "title" << "Children's Atlas"
+                                        << "UPDATE [books] SET title = 'Children''s Atlas' WHERE rowid = '12'"
+                                        << "SELECT title FROM books WHERE id = 12";
+        QTest::newRow("name with a blank") << "my col" << "z"
+                                           << "UPDATE [books] SET [my col] = 'z' WHERE rowid = '12'"
+                                           << "SELECT \"my col\" FROM books WHERE id = 12";
+        QTest::newRow("keyword") << "order" << "p"
+                                 << "UPDATE [books] SET [order] = 'p' WHERE rowid = '12'"
+                                 << "SELECT \"order\" FROM books WHERE id = 12";
+        QTest::newRow("cleared is empty text") << "title" << ""
+                                               << "UPDATE [books] SET title = '' WHERE rowid = '12'"
+                                               << "SELECT quote(title) FROM books WHERE id = 12";
+    }
+
+    void writesTheUpdate()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, text);
+        QFETCH(QString, statement);
+        QFETCH(QString, stored);
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        {
+            WindowDelvorant w;
+            openOn(w, file, "books", writes);
+            DataGrid* grid = w.ListboxDaten();
+            QCOMPARE(w.SearchControlSQLdaten()->text(), QString("SELECT * FROM [books]"));
+            int c = 0;
+            while (c < grid->columns() && grid->result().heading(c) != column)
+                ++c;
+            const int r = rowOf(grid, "12");
+            QVERIFY(editTo(grid, r, c, text));
+            QCOMPARE(writes, QStringList{statement});
+            QCOMPARE(grid->cell(r, c), text);
+            QVERIFY(seam->calls.isEmpty());
+            w.DatabaseClose();
+        }
+        QCOMPARE(query(file, QString(), stored), text.isEmpty() ? QString("''") : text);
+    }
+
+    void unchangedWritesNothingAndCaseIsAChange()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "books", writes);
+        DataGrid* grid = w.ListboxDaten();
+        const int r = rowOf(grid, "13");
+        QVERIFY(editTo(grid, r, 1, "paris"));
+        QVERIFY(writes.isEmpty());
+        QVERIFY(editTo(grid, r, 1, "Paris"));
+        QCOMPARE(writes, QStringList{"UPDATE [books] SET title = 'Paris' WHERE rowid = '13'"});
+    }
+
+    void rowsAreFoundByTheirKeptRowid()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "notes", writes);
+        DataGrid* grid = w.ListboxDaten();
+        QVERIFY(grid->result().hasRowids());
+        // Column 0 holds the text key; the write goes by the record's rowid.
+        const int r = rowOf(grid, "a");
+        QVERIFY(editTo(grid, r, 1, "one"));
+        QCOMPARE(writes, QStringList{"UPDATE [notes] SET body = 'one' WHERE rowid = '2'"});
+
+        // A new key in column 0 still finds its record.
+        writes.clear();
+        QVERIFY(editTo(grid, r, 0, "c"));
+        QVERIFY(editTo(grid, r, 1, "three"));
+        QCOMPARE(writes, QStringList({"UPDATE [notes] SET code = 'c' WHERE rowid = '2'",
+                                      "UPDATE [notes] SET body = 'three' WHERE rowid = '2'"}));
+
+        // A new INTEGER PRIMARY KEY moves the record, and the row follows it.
+        WindowDelvorant w2;
+        QStringList writes2;
+        openOn(w2, file, "books", writes2);
+        DataGrid* books = w2.ListboxDaten();
+        const int b = rowOf(books, "12");
+        QVERIFY(editTo(books, b, 0, "20"));
+        QVERIFY(editTo(books, b, 1, "Moved"));
+        QCOMPARE(writes2, QStringList({"UPDATE [books] SET id = '20' WHERE rowid = '12'",
+                                       "UPDATE [books] SET title = 'Moved' WHERE rowid = '20'"}));
+        QCOMPARE(query(file, QString(), "SELECT title FROM books WHERE id = 20"), QString("Moved"));
+    }
+
+    void typedStatements_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("rowids");
+
+        QTest::newRow("key first") << "SELECT id, title FROM books WHERE id > 0" << true;
+        QTest::newRow("rowid first") << "SELECT rowid, title FROM books" << true;
+        QTest::newRow("key not first") << "SELECT title, id FROM books" << false;
+        QTest::newRow("aggregate") << "SELECT id, count(*) FROM books GROUP BY title" << false;
+        QTest::newRow("join") << "SELECT books.id, emp.name FROM books JOIN emp" << false;
+        QTest::newRow("self join")
+            << "SELECT e.id, e.name, m.name FROM emp e JOIN emp m ON m.id = e.mgr" << false;
+        QTest::newRow("other table") << "SELECT id, name FROM emp" << false;
+    }
+
+    // A typed statement keeps rowids only when its column 0 is the current
+    // table's rowid and its rows are that table's records.
+    void typedStatements()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, rowids);
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, sql.contains("emp e") ? "emp" : "books", writes);
+        DataGrid* grid = w.ListboxDaten();
+        typeStatement(w, sql);
+        QCOMPARE(w.SearchControlSQLdaten()->text(), sql);
+        QVERIFY(grid->rows() > 0);
+        QCOMPARE(grid->result().hasRowids(), rowids);
+        QCOMPARE(grid->isCellEditable(0, 1), rowids);
+
+        // Return opens column 1 whatever it is; a changed text that cannot be
+        // written comes back with a note.
+        grid->setListIndex(0);
+        const QString before = grid->cell(0, 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        QVERIFY(editor);
+        editor->setText("changed");
+        QVERIFY(confirm(grid));
+        if (rowids) {
+            QCOMPARE(writes.size(), 1);
+            QCOMPARE(grid->cell(0, 1), QString("changed"));
+        } else {
+            QVERIFY(writes.isEmpty());
+            QCOMPARE(seam->callsOf("message").size(), 1);
+            const QString note = seam->callsOf("message").at(0).text;
+            QVERIFY2(note == "This record can not be changed here." || note == "Table not in SQL query!",
+                     qPrintable(note));
+            if (note == "This record can not be changed here.")
+                QCOMPARE(grid->cell(0, 1), before);
+        }
+    }
+
+    void refusedEdits()
+    {
+        QString long1 = QString(102401, QChar('x'));
+        const QString file = freshFile();
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            QVERIFY(db.connect());
+            QVERIFY(db.sqlExecute("INSERT INTO books (id, title) VALUES (15, ?)", {long1}));
+        }
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "books", writes);
+        DataGrid* grid = w.ListboxDaten();
+
+        // A size placeholder: its text comes back with the note.
+        const int r = rowOf(grid, "15");
+        QCOMPARE(grid->cell(r, 1), QString("100 KB, BLOB or TEXT"));
+        QVERIFY(!grid->isCellEditable(r, 1));
+        QVERIFY(editTo(grid, r, 1, "short"));
+        QCOMPARE(grid->cell(r, 1), QString("100 KB, BLOB or TEXT"));
+        QCOMPARE(seam->calls.last().text, QString("You can not change this cell!"));
+        QCOMPARE(seam->calls.last().informative, QString("100 KB, BLOB or TEXT"));
+
+        // Binary data shows its digits and stays binary.
+        const int b = rowOf(grid, "12");
+        QCOMPARE(grid->cell(b, 4), QString("X'00FF10'"));
+        QVERIFY(!grid->isCellEditable(b, 4));
+        QVERIFY(editTo(grid, b, 4, "text now"));
+        QCOMPARE(grid->cell(b, 4), QString("X'00FF10'"));
+        QCOMPARE(seam->calls.last().text, QString("You can not change this cell!"));
+        // A blob that is text reads and edits as text.
+        QCOMPARE(grid->cell(rowOf(grid, "14"), 4), QString("text blob"));
+        QVERIFY(grid->isCellEditable(rowOf(grid, "14"), 4));
+
+        // The engine refuses the value: the cell shows the stored one again.
+        const int errors = errorLogCount();
+        QVERIFY(editTo(grid, b, 1, "bad"));
+        QCOMPARE(grid->cell(b, 1), QString("Atlas"));
+        QCOMPARE(errorLogCount(), errors + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod),
+                 QString("WindowDelvorant.ListboxDaten.CellLostFocus"));
+
+        // A statement about another table in the SQL field: the typed text stays.
+        w.SearchControlSQLdaten()->setText("SELECT * FROM emp");
+        QVERIFY(editTo(grid, b, 1, "Globe"));
+        QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
+        QCOMPARE(grid->cell(b, 1), QString("Globe"));
+        QCOMPARE(writes, QStringList{"UPDATE [books] SET title = 'bad' WHERE rowid = '12'"});
+        QCOMPARE(query(file, QString(), "SELECT title FROM books WHERE id = 12"), QString("Atlas"));
+    }
+
+    void viewsAndTablesWithoutRowid()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        for (const char* name : {"v_books", "kv"}) {
+            openOn(w, file, name, writes);
+            DataGrid* grid = w.ListboxDaten();
+            QVERIFY(grid->rows() > 0);
+            QVERIFY(!grid->result().hasRowids());
+            for (int c = 0; c < grid->columns(); ++c)
+                QVERIFY(!grid->isCellEditable(0, c));
+        }
+        QCOMPARE(w.IsEditable, true);
+        QVERIFY(writes.isEmpty());
+    }
+
+    void aNoteDuringTheCommitCommitsOnce()
+    {
+        const QString file = freshFile();
+        auto seam = std::make_unique<FocusStealingDialogs>();
+        FocusStealingDialogs* notes = seam.get();
+        auto previous = DialogSeam::install(std::move(seam));
+        {
+            QStringList writes;
+            WindowDelvorant w;
+            openOn(w, file, "books", writes);
+            notes->grid = w.ListboxDaten();
+            w.SearchControlSQLdaten()->setText("SELECT * FROM emp");
+            QVERIFY(editTo(w.ListboxDaten(), 0, 1, "Globe"));
+            QCOMPARE(notes->callsOf("message").size(), 1);
+            notes->grid = nullptr;
+        }
+        DialogSeam::install(std::move(previous));
+    }
+
+    void tabMovesTheEditor()
+    {
+        const QString file = freshFile("CREATE TABLE t (a TEXT, b TEXT, c TEXT);"
+                                       "INSERT INTO t VALUES ('1', '2', '3'), ('4', '5', '6');"
+                                       "CREATE TABLE u (a TEXT);"
+                                       "INSERT INTO u VALUES ('x'), ('y');");
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            QVERIFY(db.connect());
+            QVERIFY(db.sqlExecute("INSERT INTO u VALUES (?), ('z')", {QString(102401, QChar('w'))}));
+        }
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "t", writes);
+        DataGrid* grid = w.ListboxDaten();
+        grid->setListIndex(0);
+
+        struct Step
+        {
+            int row, column;
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int toRow, toColumn; // -1: the editor closes
+        };
+        const Step steps[] = {
+            {0, 0, Qt::Key_Tab, Qt::NoModifier, 0, 1},
+            {0, 2, Qt::Key_Tab, Qt::NoModifier, 1, 0},
+            {1, 0, Qt::Key_Backtab, Qt::ShiftModifier, 0, 2},
+            {0, 1, Qt::Key_Backtab, Qt::ShiftModifier, 0, 0},
+            {1, 2, Qt::Key_Tab, Qt::NoModifier, -1, -1},
+            {0, 0, Qt::Key_Backtab, Qt::ShiftModifier, -1, -1},
+        };
+        for (const Step& s : steps) {
+            grid->editCell(s.row, s.column);
+            QWidget* editor = grid->editorWidget();
+            QVERIFY(editor);
+            QTest::keyClick(editor, s.key, s.modifiers);
+            if (s.toRow < 0) {
+                QVERIFY(!grid->editorWidget());
+                continue;
+            }
+            QVERIFY(grid->editorWidget());
+            QVERIFY(grid->editorWidget() != editor);
+            const QRect at = grid->visualRect(grid->model()->index(s.toRow, s.toColumn));
+            QCOMPARE(grid->editorWidget()->geometry().center().y(), at.center().y());
+            QVERIFY(at.contains(grid->editorWidget()->geometry().center()));
+            // Moving the editor leaves the selection alone.
+            QCOMPARE(grid->listIndex(), 0);
+        }
+        if (grid->editorWidget())
+            QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+
+        // A row without an editable cell stops the wrap.
+        openOn(w, file, "u", writes);
+        grid = w.ListboxDaten();
+        QVERIFY(!grid->isCellEditable(2, 0));
+        grid->editCell(1, 0);
+        QTest::keyClick(grid->editorWidget(), Qt::Key_Tab);
+        QVERIFY(!grid->editorWidget());
+        QVERIFY(writes.isEmpty());
+    }
+
+    void gridKeys()
+    {
+        const QString file = freshFile("CREATE TABLE t (a TEXT, b TEXT);"
+                                       "INSERT INTO t VALUES ('0','a'),('1','b'),('2','c'),"
+                                       "('3','d'),('4','e'),('5','f');"
+                                       "CREATE VIEW v AS SELECT a, b FROM t;");
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "t", writes);
+        DataGrid* grid = w.ListboxDaten();
+
+        // Rows 2 and 5 selected: the right arrow selects row 3 alone.
+        grid->setListIndex(2);
+        grid->selectionModel()->select(grid->model()->index(5, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(grid->selCount(), 2);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->selectedRowsDescending(), QList<int>{3});
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->selectedRowsDescending(), QList<int>{2});
+        grid->setListIndex(0);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(grid->listIndex(), 0);
+        grid->setListIndex(5);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->listIndex(), 5);
+
+        // Return and End open column 1 of the selected row; keypad Enter does not.
+        grid->setListIndex(4);
+        QTest::keyClick(grid, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(!grid->editorWidget());
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_End}) {
+            QTest::keyClick(grid, key);
+            QVERIFY(grid->editorWidget());
+            const QRect cell = grid->visualRect(grid->model()->index(4, 1));
+            QVERIFY(cell.contains(grid->editorWidget()->geometry().center()));
+            QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+            QVERIFY(!grid->editorWidget());
+        }
+
+        // In a view's grid the cell opens as well; writing it is refused with a note.
+        openOn(w, file, "v", writes);
+        grid = w.ListboxDaten();
+        grid->setListIndex(4);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(grid->editorWidget());
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        editor->setText("changed");
+        QVERIFY(confirm(grid));
+        QCOMPARE(grid->cell(4, 1), QString("e"));
+        QVERIFY(writes.isEmpty());
+        QCOMPARE(seam->callsOf("message").size(), 1);
+    }
+
+    void newRecord()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "books", writes);
+        DataGrid* grid = w.ListboxDaten();
+        QVERIFY(w.BevelButtonNewRecord()->isEnabled());
+
+        w.BevelButtonNewRecord_MouseAction();
+        QCOMPARE(writes, QStringList{"INSERT INTO [books] default values"});
+        QCOMPARE(grid->rows(), 4);
+        QCOMPARE(grid->listIndex(), 3);
+        QVERIFY(grid->editorWidget());
+        QVERIFY(grid->visualRect(grid->model()->index(3, 0)).contains(grid->editorWidget()->geometry().center()));
+        QCOMPARE(w.ListCellOldData, QString("15"));
+        QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+
+        // A statement that leaves the new record out: the last row shown is opened.
+        typeStatement(w, "SELECT * FROM books WHERE id < 14");
+        writes.clear();
+        w.BevelButtonNewRecord_MouseAction();
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->listIndex(), 1);
+        QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+
+        // Another table's statement: nothing is added.
+        typeStatement(w, "SELECT * FROM emp");
+        writes.clear();
+        w.BevelButtonNewRecord_MouseAction();
+        QVERIFY(writes.isEmpty());
+        QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM books"), QString("5"));
+    }
+
+    void deleteRecords()
+    {
+        const QString file = freshFile(
+            "PRAGMA foreign_keys = ON;"
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+            "INSERT INTO t VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd');"
+            "CREATE TABLE child (tid INTEGER REFERENCES t(id));"
+            "INSERT INTO child VALUES (4);");
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "t", writes);
+        QVERIFY(w.MyDatabaseSQlite->sqlExecute("PRAGMA foreign_keys = ON"));
+        DataGrid* grid = w.ListboxDaten();
+
+        w.BevelButtonDeleteRecord_MouseAction();
+        QCOMPARE(seam->calls.last().text, QString("Please select a record"));
+
+        grid->setListIndex(0);
+        for (int r : {2, 3})
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QVERIFY(w.BevelButtonDeleteRecord()->isEnabled());
+        seam->answerQuestion(false);
+        w.BevelButtonDeleteRecord_MouseAction();
+        QVERIFY(writes.isEmpty());
+
+        // Bottom up; the row still referenced stays, the rows above it go.
+        const int errors = errorLogCount();
+        seam->answerQuestion(true);
+        w.BevelButtonDeleteRecord_MouseAction();
+        QCOMPARE(writes, QStringList({"DELETE FROM [t] WHERE rowid = '4'",
+                                      "DELETE FROM [t] WHERE rowid = '3'",
+                                      "DELETE FROM [t] WHERE rowid = '1'"}));
+        QCOMPARE(errorLogCount(), errors + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod),
+                 QString("WindowDelvorant.BevelButtonDeleteRecord"));
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->cell(0, 0), QString("2"));
+        QCOMPARE(grid->cell(1, 0), QString("4"));
+        QCOMPARE(query(file, QString(), "SELECT id FROM t ORDER BY id"), QString("2,4"));
+        // The record count keeps the last load's.
+        QCOMPARE(w.BevelButtonRecords()->text(), QString("4 Records"));
+
+        // Rows without rowids are not deleted.
+        typeStatement(w, "SELECT name FROM t");
+        grid->setListIndex(0);
+        writes.clear();
+        w.BevelButtonDeleteRecord_MouseAction();
+        QVERIFY(writes.isEmpty());
+        QCOMPARE(seam->calls.last().text, QString("These records can not be deleted here."));
+        QCOMPARE(seam->pendingAnswers(), 0);
+    }
+};
+
+QTEST_MAIN(TestGridEdit)
+#include "tst_gridedit.moc"
