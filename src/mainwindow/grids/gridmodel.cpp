@@ -7,8 +7,11 @@
 #include <QLatin1String>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include <sys/mman.h>
 
 namespace GridTexts {
 
@@ -87,7 +90,12 @@ namespace {
 // Flags kept with each cell's size.
 constexpr unsigned kNotEditable = 1; // a placeholder or binary data
 constexpr unsigned kBinary = 2;      // shown as hexadecimal digits
-constexpr size_t kBlockSize = size_t(4) << 20;
+// Blocks grow from small to large, so that a small result takes little memory
+// and a large one few blocks. Large blocks are aligned for huge pages, which
+// spares the kernel most page faults while a big result streams in.
+constexpr size_t kFirstBlockSize = size_t(64) << 10;
+constexpr size_t kLargestBlockSize = size_t(32) << 20;
+constexpr size_t kHugePage = size_t(2) << 20;
 
 size_t varintSize(quint64 v)
 {
@@ -180,14 +188,31 @@ bool isValidUtf8(const unsigned char* p, qint64 n)
 
 // ---- GridResult -------------------------------------------------------------------
 
-GridResult::GridResult() = default;
+GridResult::GridResult() : nextBlockSize_(kFirstBlockSize) {}
+
+void GridResult::FreeBlock::operator()(unsigned char* p) const
+{
+    std::free(p);
+}
 GridResult::~GridResult() = default;
 
 unsigned char* GridResult::allocate(size_t size)
 {
     if (size > freeSize_) {
-        const size_t blockSize = std::max(size, kBlockSize);
-        blocks_.emplace_back(new unsigned char[blockSize]);
+        size_t blockSize = std::max(size, nextBlockSize_);
+        nextBlockSize_ = std::min(nextBlockSize_ * 2, kLargestBlockSize);
+        void* block = nullptr;
+        if (blockSize >= kHugePage) {
+            blockSize = (blockSize + kHugePage - 1) / kHugePage * kHugePage;
+            block = std::aligned_alloc(kHugePage, blockSize);
+            if (block)
+                madvise(block, blockSize, MADV_HUGEPAGE);
+        } else {
+            block = std::malloc(blockSize);
+        }
+        if (!block)
+            throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<unsigned char*>(block));
         free_ = blocks_.back().get();
         freeSize_ = blockSize;
     }
@@ -374,6 +399,7 @@ void GridResult::removeAllRows()
     rowids_.clear();
     rowids_.shrink_to_fit();
     blocks_.clear();
+    nextBlockSize_ = kFirstBlockSize;
     free_ = nullptr;
     freeSize_ = 0;
 }

@@ -119,7 +119,12 @@ private:
     std::vector<qint64> rowids_;
     qint64 characters_ = 0;
 
-    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+    struct FreeBlock
+    {
+        void operator()(unsigned char* p) const;
+    };
+    std::vector<std::unique_ptr<unsigned char, FreeBlock>> blocks_;
+    size_t nextBlockSize_;
     unsigned char* free_ = nullptr;
     size_t freeSize_ = 0;
 };
