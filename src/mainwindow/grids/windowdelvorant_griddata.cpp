@@ -11,9 +11,12 @@
 #include "mainwindow/grids/gridmodel.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <new>
 
 // Loading results into the two data grids, emptying them, the relation tabs that
@@ -156,29 +159,51 @@ bool WindowDelvorant::readsOnlyRecordsOf(const GridTarget& target, const QString
     if (tablePage <= 0)
         return false;
 
+    // Grouped rows stand for several records each, even without an aggregate.
+    static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (groupBy.match(sql).hasMatch())
+        return false;
+
     // The statement's program tells which tables it reads and whether it groups.
+    // Each reference to the table opens one cursor on it, or on one of its
+    // indexes; an index cursor that only finds rows for a table cursor (its rowid
+    // seeks that cursor) belongs to the same reference.
     RecordSetPtr program = db.selectSQL(QStringLiteral("EXPLAIN ") + sql);
     if (!program)
         return false;
-    int tableReads = 0;
+    QSet<qint64> tableCursors;
+    QSet<qint64> indexCursors;
+    QSet<qint64> tiedIndexCursors;
+    QHash<qint64, qint64> rowidFromIndex; // register -> index cursor
     for (; !program->eof(); program->moveNext()) {
         const QString opcode = program->idxField(2).stringValue();
-        if (opcode.startsWith(QLatin1String("Agg")))
+        const qint64 p1 = program->idxField(3).integerValue();
+        const qint64 p2 = program->idxField(4).integerValue();
+        const qint64 p3 = program->idxField(5).integerValue();
+        if (opcode.startsWith(QLatin1String("Agg")) || opcode == QLatin1String("VOpen"))
             return false;
-        if (opcode == QLatin1String("VOpen"))
-            return false;
-        if (opcode != QLatin1String("OpenRead") && opcode != QLatin1String("ReopenIdx"))
-            continue;
-        const qint64 page = program->idxField(4).integerValue();
-        const qint64 database = program->idxField(5).integerValue();
-        if (database != 0)
-            return false;
-        if (page == tablePage)
-            ++tableReads;
-        else if (!ownPages.contains(page))
-            return false;
+        if (opcode == QLatin1String("OpenRead") || opcode == QLatin1String("ReopenIdx")) {
+            if (p3 != 0)
+                return false; // another database file
+            if (p2 == tablePage)
+                tableCursors.insert(p1);
+            else if (ownPages.contains(p2))
+                indexCursors.insert(p1);
+            else
+                return false; // another table
+        } else if (opcode == QLatin1String("IdxRowid") && indexCursors.contains(p1)) {
+            rowidFromIndex.insert(p2, p1);
+        } else if (opcode == QLatin1String("DeferredSeek") && indexCursors.contains(p1)
+                   && tableCursors.contains(p3)) {
+            tiedIndexCursors.insert(p1);
+        } else if ((opcode == QLatin1String("SeekRowid") || opcode == QLatin1String("NotExists"))
+                   && tableCursors.contains(p1) && rowidFromIndex.contains(p3)) {
+            tiedIndexCursors.insert(rowidFromIndex.value(p3));
+        }
     }
-    return tableReads <= 1;
+    const qsizetype references = tableCursors.size() + (indexCursors - tiedIndexCursors).size();
+    return references <= 1;
 }
 
 bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql,
