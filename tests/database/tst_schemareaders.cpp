@@ -207,17 +207,17 @@ private slots:
     {
         ScopedDialogs seam;
         const QString file = makeFile(
-            "fields.sqlite", "CREATE TABLE spec (id INTEGER PRIMARY KEY, title TEXT NOT NULL "
+            "fields.sqlite", "CREATE TABLE catalogue (id INTEGER PRIMARY KEY, title TEXT NOT NULL "
                              "DEFAULT 'x', note);"
                              "CREATE TABLE pair (id INTEGER, title TEXT, PRIMARY KEY (title, id));"
                              "CREATE TABLE nokey (a, b);"
-                             "CREATE VIEW v AS SELECT id, title FROM spec;");
+                             "CREATE VIEW v AS SELECT id, title FROM catalogue;");
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
         const int errorsBefore = errorLogCount();
         const int rows = w.schemaList()->rowCount();
 
-        QCOMPARE(w.DatabaseFieldsMaster("spec", false),
+        QCOMPARE(w.DatabaseFieldsMaster("catalogue", false),
                  QString("id\tINTEGER\t1\t0\t\rtitle\tTEXT\t0\t1\t'x'\rnote\t\t0\t0\t"));
         QCOMPARE(w.DatabaseFieldsMaster("PAIR", false),
                  QString("id\tINTEGER\t2\t0\t\rtitle\tTEXT\t1\t0\t"));
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(w.schemaList()->rowCount(), rows); // no rows without addRows
         QCOMPARE(errorLogCount(), errorsBefore);
 
-        QCOMPARE(w.DatabaseGetPrimaryKey("spec"), QString("id"));
+        QCOMPARE(w.DatabaseGetPrimaryKey("catalogue"), QString("id"));
         QCOMPARE(w.DatabaseGetPrimaryKey("pair"), QString("title"));
         QCOMPARE(w.DatabaseGetPrimaryKey("nokey"), QString());
         QCOMPARE(w.DatabaseGetPrimaryKey("v"), QString());
