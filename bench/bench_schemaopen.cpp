@@ -2,6 +2,7 @@
 // whole open in a main window (schema readers, one COUNT(*) per table, relation
 // list) and the count of the big table alone, which has no index to count from.
 //   build/bench/bench_schemaopen [rows]
+#include "benchtools.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
 #include "platform/sqlitedatabase.h"
@@ -11,23 +12,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-
-namespace {
-
-template <typename F>
-double bestOf(int rounds, F f)
-{
-    double best = 1e18;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // One colouring run of the SQL editor over a 10,000-line script: the pure colouring
 // (eight passes and the colour map) and the whole run in the editor, formats applied.
 //   build/bench/bench_sqlcolouring [lines]
+#include "benchtools.h"
 #include "controls/sqlcolouring.h"
 #include "controls/textareacode.h"
 
@@ -27,19 +28,6 @@ QString script(int lines)
     for (int i = 0; i < lines; ++i)
         out << QString::fromUtf8(kLines[i % std::size(kLines)]);
     return out.join('\n');
-}
-
-template <typename F>
-double bestOf(int rounds, F f)
-{
-    double best = 1e18;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace

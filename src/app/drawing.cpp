@@ -109,3 +109,13 @@ void InstallApplicationIcon()
 }
 
 } // namespace ModuleGlobal
+
+void AppIconCanvas::paintEvent(QPaintEvent*)
+{
+    const QImage& icon = ModuleGlobal::AppIcon();
+    if (icon.isNull())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(rect(), icon);
+}

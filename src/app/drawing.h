@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 class QPainter;
 class QRect;
@@ -34,3 +35,14 @@ const QImage& AppIcon();
 void InstallApplicationIcon();
 
 } // namespace ModuleGlobal
+
+// A canvas that shows the application icon scaled to its size: the backdrop of the
+// about box's and the key prompt's icon.
+class AppIconCanvas : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};

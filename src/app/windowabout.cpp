@@ -20,24 +20,6 @@ namespace {
 
 QPointer<WindowAbout> g_about;
 
-// The icon canvas: the application icon as its backdrop.
-class IconCanvas : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QImage& icon = ModuleGlobal::AppIcon();
-        if (icon.isNull())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), icon);
-    }
-};
-
 // A label that opens its link when the mouse button is released, wherever the
 // pointer is by then: the press is taken, so the release comes here.
 class LinkLabel : public QLabel
@@ -139,7 +121,7 @@ WindowAbout::WindowAbout()
     const QColor black(0, 0, 0);
     const QColor linkBlue(0x00, 0x00, 0xE8);
 
-    canvas1_ = new IconCanvas(this);
+    canvas1_ = new AppIconCanvas(this);
     canvas1_->setObjectName(QStringLiteral("Canvas1"));
     canvas1_->setGeometry(207, 11, 137, 137);
 

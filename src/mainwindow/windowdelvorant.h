@@ -329,8 +329,10 @@ private:
     // without grouping its rows: then its rows are the table's records.
     bool readsOnlyRecordsOf(const GridTarget& target, const QString& sql);
     // The shared in-place editing rules of both grids.
+    // `table` is the table written to; `loaded` what the grid's rows were loaded for.
     void cellLostFocus(DataGrid* grid, int row, int column, const QString& old,
-                       MySearchControl* sqlField, const GridTarget& target, const QString& place);
+                       MySearchControl* sqlField, const QString& table, const GridTarget& loaded,
+                       const QString& place);
     bool cellKeyDown(DataGrid* grid, int row, int column, const QString& key);
     bool gridKeyDown(DataGrid* grid, const QString& key);
     bool cellBackgroundPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column,

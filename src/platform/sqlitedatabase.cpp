@@ -45,7 +45,7 @@ bool bindAll(sqlite3_stmt* stmt, const QVariantList& params)
                    || v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         } else if (v.typeId() == QMetaType::Double) {
-            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+            rc = sqlite3_bind_double(stmt, i + 1, v.value<double>());
         } else {
             const QByteArray t = v.toString().toUtf8();
             rc = sqlite3_bind_text64(stmt, i + 1, t.constData(), sqlite3_uint64(t.size()),

@@ -18,24 +18,6 @@ QFont arialDefaultSize()
     return font;
 }
 
-// The application icon as the canvas's backdrop.
-class IconCanvas : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QImage& icon = ModuleGlobal::AppIcon();
-        if (icon.isNull())
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(rect(), icon);
-    }
-};
-
 } // namespace
 
 QString WindowPassword::ShowMe(QWidget* window, const QString& okCaption,
@@ -57,7 +39,7 @@ WindowPassword::WindowPassword(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(474, 150);
 
-    canvas1_ = new IconCanvas(this);
+    canvas1_ = new AppIconCanvas(this);
     canvas1_->setObjectName(QStringLiteral("Canvas1"));
     canvas1_->setGeometry(11, 10, 129, 130);
     canvas1_->setFocusPolicy(Qt::NoFocus);

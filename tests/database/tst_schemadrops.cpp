@@ -44,14 +44,6 @@ private:
                          .arg(QLatin1String(type)));
     }
 
-    static int rowNamed(SchemaListBox* list, const QString& name)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->cell(row, 0) == name)
-                return row;
-        return -1;
-    }
-
     static QStringList names(SchemaListBox* list)
     {
         QStringList out;

@@ -69,14 +69,6 @@ private:
         return out;
     }
 
-    static int rowNamed(SchemaListBox* list, const QString& name)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->cell(row, 0) == name)
-                return row;
-        return -1;
-    }
-
 private slots:
     void initTestCase()
     {

@@ -58,14 +58,6 @@ private:
         return out.join(QLatin1Char(','));
     }
 
-    static int rowNamed(SchemaListBox* list, const QString& name)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->cell(row, 0) == name)
-                return row;
-        return -1;
-    }
-
     static QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
 
     // Whether the rectangle holds text drawn in an orange rather than a grey.

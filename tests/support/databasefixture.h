@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/windowerrorlog.h"
+#include "mainwindow/schemalistbox.h"
 #include "platform/sqlitedatabase.h"
 #include "support/scripteddialogs.h"
 
@@ -69,6 +70,15 @@ inline void answerPassword(ScriptedDialogs& seam, const QString& key, const QStr
 inline int errorLogCount()
 {
     return WindowErrorlog::exists() ? WindowErrorlog::instance()->ListboxErrors()->rowCount() : 0;
+}
+
+// The schema list's row whose name (column 0) is the given one; -1 when none.
+inline int rowNamed(SchemaListBox* list, const QString& name)
+{
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->cell(row, 0) == name)
+            return row;
+    return -1;
 }
 
 // One column of the newest error-log entry.

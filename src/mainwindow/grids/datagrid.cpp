@@ -269,13 +269,8 @@ void DataGrid::paintEvent(QPaintEvent* event)
     // The area below the last row shows the list background alone.
     if (onCellBackgroundPaint) {
         QPainter painter(viewport());
-        QPainter* p = &painter;
         const QRect area = viewport()->rect();
-        p->save();
-        p->translate(area.topLeft());
-        p->setClipRect(QRect(QPoint(0, 0), area.size()));
-        onCellBackgroundPaint(*p, rows(), -1, area.width(), area.height());
-        p->restore();
+        onCellBackgroundPaint(painter, rows(), -1, area.width(), area.height());
     }
     QTableView::paintEvent(event);
 }

@@ -42,6 +42,13 @@ QString speedCaption(qint64 microseconds)
     return QString::asprintf("%.5f Seconds", double(microseconds) / 1000000.0);
 }
 
+QString noRowidExplanation()
+{
+    return QStringLiteral("The rows of this result have no rowid to find their records by: they "
+                          "come from a join, a grouping, a view, a table WITHOUT ROWID or a "
+                          "statement that does not read the rowid first.");
+}
+
 bool isBareName(const QString& name)
 {
     if (name.isEmpty() || name.at(0).isDigit())

@@ -26,6 +26,9 @@ QString dataSize(qint64 characters);
 // "0.00213 Seconds".
 QString speedCaption(qint64 microseconds);
 
+// Why rows cannot be changed or deleted in place: they carry no rowid.
+QString noRowidExplanation();
+
 // Whether a name can stand in a statement without quotes: letters, digits and
 // underscores, not starting with a digit, and no SQL keyword.
 bool isBareName(const QString& name);

@@ -30,31 +30,24 @@ void WindowDelvorant::ListboxDatenSubrecords_CellGotFocus(DataGrid* grid, int ro
 
 void WindowDelvorant::ListboxDaten_CellLostFocus(DataGrid* grid, int row, int column)
 {
-    GridTarget target = mainTarget_;
-    // Rows of another table than the current one are never written into it.
-    if (!sameName(target.table, CurrentTable))
-        target = GridTarget{CurrentTable, QString(), QString(), false};
-    cellLostFocus(grid, row, column, ListCellOldData, SearchControlSQLdaten(), target,
-                  QStringLiteral("WindowDelvorant.ListboxDaten.CellLostFocus"));
+    cellLostFocus(grid, row, column, ListCellOldData, SearchControlSQLdaten(), CurrentTable,
+                  mainTarget_, QStringLiteral("WindowDelvorant.ListboxDaten.CellLostFocus"));
 }
 
 void WindowDelvorant::ListboxDatenSubrecords_CellLostFocus(DataGrid* grid, int row, int column)
 {
-    GridTarget target = subTarget_;
-    if (!sameName(target.table, CurrentSubTable))
-        target = GridTarget{CurrentSubTable, QString(), QString(), false};
-    cellLostFocus(grid, row, column, ListCellOldSubData, SearchControlSQLsubdaten(), target,
-                  QStringLiteral("WindowDelvorant.ListboxDatenSubrecords.CellLostFocus"));
+    cellLostFocus(grid, row, column, ListCellOldSubData, SearchControlSQLsubdaten(), CurrentSubTable,
+                  subTarget_, QStringLiteral("WindowDelvorant.ListboxDatenSubrecords.CellLostFocus"));
 }
 
 void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const QString& old,
-                                    MySearchControl* sqlField, const GridTarget& target,
-                                    const QString& place)
+                                    MySearchControl* sqlField, const QString& table,
+                                    const GridTarget& loaded, const QString& place)
 {
     const QString text = grid->cell(row, column);
     if (text == old)
         return;
-    if (!sqlField->Suchtext().contains(target.table, Qt::CaseInsensitive)) {
+    if (!sqlField->Suchtext().contains(table, Qt::CaseInsensitive)) {
         ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
         return;
     }
@@ -64,9 +57,10 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
         return;
     }
     const GridResult& result = grid->result();
-    if (!target.hasRowid || !grid->isCellEditable(row, column)) {
-        // Binary data, a row without a record behind it, or a column that is not
-        // the table's own: a write would change the wrong value or none.
+    // Binary data, a row without a record of this table behind it (rows loaded
+    // for another table are never written into this one), or a column that is
+    // not the table's own: a write would change the wrong value or none.
+    if (!loaded.hasRowid || !sameName(loaded.table, table) || !grid->isCellEditable(row, column)) {
         grid->setCell(row, column, old);
         explainReadOnlyCell(grid, row, column);
         return;
@@ -75,8 +69,8 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
     const QString heading = result.heading(column);
     const QString columnSql = GridTexts::isBareName(heading) ? heading : GetTableWithQuotes(heading);
     const qint64 rowid = result.rowid(row);
-    const QString sql = GridTexts::updateStatement(GetTableWithQuotes(target.table), columnSql, text,
-                                                   target.rowidName, QString::number(rowid));
+    const QString sql = GridTexts::updateStatement(GetTableWithQuotes(table), columnSql, text,
+                                                   loaded.rowidName, QString::number(rowid));
     SQLiteDatabase& db = *MyDatabaseSQlite;
     db.sqlExecuteSingle(sql);
     const bool written = IsNotDatabaseErrorSQlite(db, place, sql) && db.changes() > 0;
@@ -86,9 +80,9 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
         return;
     }
     // A new value of the rowid itself moves the record to that rowid.
-    const bool rowidColumn = target.rowidColumn.isEmpty()
-                                 ? sameName(heading, target.rowidName)
-                                 : sameName(heading, target.rowidColumn);
+    const bool rowidColumn = loaded.rowidColumn.isEmpty()
+                                 ? sameName(heading, loaded.rowidName)
+                                 : sameName(heading, loaded.rowidColumn);
     bool isNumber = false;
     const qint64 moved = text.trimmed().toLongLong(&isNumber);
     if (rowidColumn && isNumber)
@@ -104,15 +98,12 @@ void WindowDelvorant::explainReadOnlyCell(DataGrid* grid, int row, int column)
     } else if (result.holdsBinary(row, column)) {
         ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"),
                             QStringLiteral("It holds binary data, which an edit would turn into text."));
-    } else if (!result.hasRowids()) {
-        ModuleGlobal::ALERT(this, QStringLiteral("This record can not be changed here."),
-                            QStringLiteral("The rows of this result have no rowid to find their "
-                                           "records by: they come from a join, a grouping, a view, "
-                                           "a table WITHOUT ROWID or a statement that does not "
-                                           "read the rowid first."));
-    } else if (!result.isWritableColumn(column)) {
+    } else if (result.hasRowids() && !result.isWritableColumn(column)) {
         ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"),
                             QStringLiteral("This column is not a column of the table under its "
                                            "own name."));
+    } else {
+        ModuleGlobal::ALERT(this, QStringLiteral("This record can not be changed here."),
+                            GridTexts::noRowidExplanation());
     }
 }

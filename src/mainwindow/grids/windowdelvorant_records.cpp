@@ -54,10 +54,7 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
     if (!grid->result().hasRowids() || !mainTarget_.hasRowid
         || mainTarget_.table.compare(CurrentTable, Qt::CaseInsensitive) != 0) {
         ModuleGlobal::ALERT(this, QStringLiteral("These records can not be deleted here."),
-                            QStringLiteral("The rows of this result have no rowid to find their "
-                                           "records by: they come from a join, a grouping, a view, "
-                                           "a table WITHOUT ROWID or a statement that does not "
-                                           "read the rowid first."));
+                            GridTexts::noRowidExplanation());
         return;
     }
     if (!ModuleGlobal::FRAGE(this, QStringLiteral("Do you really want to delete the records?"),

@@ -76,14 +76,6 @@ class TestGridEdit : public QObject
         return file;
     }
 
-    static int rowNamed(SchemaListBox* list, const QString& name)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->cell(row, 0) == name)
-                return row;
-        return -1;
-    }
-
     // Opens the file and shows the named table or view in the main grid; the
     // statements that change rows are traced from then on.
     static void openOn(WindowDelvorant& w, const QString& file, const QString& table,

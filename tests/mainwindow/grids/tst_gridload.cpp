@@ -62,14 +62,6 @@ private:
     QString file_;
     const QRegularExpression speed_{QStringLiteral("^\\d+\\.\\d{5} Seconds$")};
 
-    static int rowNamed(SchemaListBox* list, const QString& name)
-    {
-        for (int row = 0; row < list->rowCount(); ++row)
-            if (list->cell(row, 0) == name)
-                return row;
-        return -1;
-    }
-
     static void selectSchemaRow(WindowDelvorant& w, const QString& name)
     {
         const int row = rowNamed(w.schemaList(), name);

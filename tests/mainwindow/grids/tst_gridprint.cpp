@@ -31,10 +31,7 @@ private slots:
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
-        SchemaListBox* list = w.schemaList();
-        for (int r = 0; r < list->rowCount(); ++r)
-            if (list->cell(r, 0) == "books")
-                list->setListIndex(r);
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "books"));
         QCOMPARE(w.ListboxDaten()->rowCount(), 3);
 
         const QString pdf = dir.filePath("grid.pdf");
