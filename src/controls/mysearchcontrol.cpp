@@ -1,10 +1,14 @@
 #include "controls/mysearchcontrol.h"
 
 #include <QKeyEvent>
+#include <limits>
 
 MySearchControl::MySearchControl(QWidget* parent) : QLineEdit(parent)
 {
     setClearButtonEnabled(true);
+    // A pasted statement longer than a line editor's default 32,767 characters
+    // would otherwise run cut short.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void MySearchControl::keyPressEvent(QKeyEvent* event)

@@ -340,6 +340,8 @@ private:
     bool cellTextPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column, int x, int y);
     // A note when an edit is opened on a cell that cannot be written back.
     void explainReadOnlyCell(DataGrid* grid, int row, int column);
+    // The user asked to edit a cell that its load left closed.
+    void refusedEdit(DataGrid* grid, int row, int column);
     void bindGrids();
     // Whether another main window has this file connected.
     bool fileOpenInAnotherWindow(const QString& path) const;

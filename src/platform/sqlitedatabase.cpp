@@ -115,6 +115,35 @@ bool verifyFile(const QString& path, const QByteArray& key, qint64 expectedObjec
     return ok;
 }
 
+// Whether the rest of a statement text holds nothing but blanks, semicolons and
+// comments, read as the engine reads them.
+bool onlyBlanks(const char* p, const char* end)
+{
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ';') {
+            ++p;
+        } else if (c == '-' && p + 1 < end && p[1] == '-') {
+            while (p < end && *p != '\n')
+                ++p;
+        } else if (c == '/' && p + 1 < end && p[1] == '*') {
+            p += 2;
+            while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
+                ++p;
+            p = p < end ? p + 2 : end;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The engine stops reading a statement text at a NUL character: what follows it
+// can neither be run nor skipped.
+const QString kNulInText = QStringLiteral(
+    "the statement text holds a NUL character (U+0000) outside a string, where the engine "
+    "stops reading");
+
 // Whether a failure comes from statements still running on the connection.
 bool blockedByOpenStatements(sqlite3* db, int rc)
 {
@@ -330,13 +359,21 @@ RecordSetPtr SQLiteDatabase::selectSQL(const QString& sql, const QVariantList& p
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return nullptr;
     }
+    textLeftUnrun_ = false;
     const QByteArray text = sql.toUtf8();
+    const char* end = text.constData() + text.size();
+    const char* next = end;
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(conn_->db, text.constData(), int(text.size()), &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(conn_->db, text.constData(), int(text.size()), &stmt, &next);
     if (rc != SQLITE_OK) {
         conn_->setErrorFromHandle(rc);
         return nullptr;
     }
+    if (!stmt && next < end) {
+        conn_->setError(SQLITE_ERROR, kNulInText);
+        return nullptr;
+    }
+    textLeftUnrun_ = !onlyBlanks(next, end);
     if (stmt && !bindAll(stmt, params)) {
         conn_->setErrorFromHandle(SQLITE_RANGE);
         sqlite3_finalize(stmt);
@@ -378,7 +415,11 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
             conn_->setErrorFromHandle(rc);
             return false;
         }
-        if (!stmt) { // blank or comment only
+        if (!stmt) { // blank or comment only, up to the end or a NUL
+            if (next < end) {
+                conn_->setError(SQLITE_ERROR, kNulInText);
+                return false;
+            }
             tail = next;
             continue;
         }
@@ -432,6 +473,10 @@ bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
             conn_->setErrorFromHandle(rc);
             return false;
         }
+        if (!stmt && next < end) {
+            conn_->setError(SQLITE_ERROR, kNulInText);
+            return false;
+        }
         if (stmt) {
             sqlite3_finalize(stmt);
             if (++statements > 1) {
@@ -439,8 +484,6 @@ bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
                 return false;
             }
         }
-        if (next == tail)
-            break;
         tail = next;
     }
     return sqlExecute(sql);

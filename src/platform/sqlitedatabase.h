@@ -101,8 +101,10 @@ public:
 
     // Runs the first statement of the text and answers its rows, positioned on the
     // first one; none on failure. An empty or comment-only text answers an empty
-    // record set without columns.
+    // record set without columns. Whatever follows the first statement is not run;
+    // textLeftUnrun tells whether anything but blanks and comments followed it.
     RecordSetPtr selectSQL(const QString& sql, const QVariantList& params = {});
+    bool textLeftUnrun() const { return textLeftUnrun_; }
     // Runs every statement of the text in order and stops at the first failure.
     // Parameters, when given, are bound to the first statement.
     bool sqlExecute(const QString& sql, const QVariantList& params = {});
@@ -138,4 +140,5 @@ private:
     QByteArray key_;
     QString userName_;
     bool multiUser_ = false;
+    bool textLeftUnrun_ = false;
 };

@@ -52,6 +52,10 @@ private slots:
         }
         QCOMPARE(spy.count(), 1);
         QCOMPARE(field.Suchtext(), typed);
+        // A long pasted statement stays whole.
+        const QString longStatement = "SELECT '" + QString(40000, QChar('x')) + "'";
+        field.setText(longStatement);
+        QCOMPARE(field.Suchtext(), longStatement);
     }
 
     // Quotes, hyphens and abbreviations stay as typed in both text areas.

@@ -2,7 +2,12 @@
 #include "support/databasefixture.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -129,6 +134,61 @@ private slots:
         QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("BEGIN TRANSACTION"));
         QVERIFY(db.rollback());
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
+    }
+
+    // The engine stops reading a text at U+0000 outside a string. The calls end,
+    // each in a child process given ten seconds, and report a failure; nothing
+    // after the NUL runs.
+    void nulCharacterEndsTheText_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("text");
+        const QString nul(QChar(0));
+        for (const char* call : {"execute", "single", "wrapper"}) {
+            QTest::addRow("%s after a statement", call) << call << "SELECT 1;" + nul + "DELETE FROM t";
+            QTest::addRow("%s at the start", call) << call << nul + "DELETE FROM t";
+            QTest::addRow("%s after blanks", call) << call << "  " + nul + " DELETE FROM t";
+        }
+        QTest::newRow("select at the start") << "select" << nul + "SELECT 1";
+    }
+
+    void nulCharacterEndsTheText()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, text);
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("nul.sqlite"));
+        QVERIFY(w);
+        const pid_t child = fork();
+        if (child == 0) {
+            SQLiteDatabase& db = *w->MyDatabaseSQlite;
+            bool ok = false;
+            if (call == "execute")
+                ok = db.sqlExecute(text);
+            else if (call == "single")
+                ok = db.sqlExecuteSingle(text);
+            else if (call == "wrapper")
+                ok = w->SQLExecute(text, "Test.Nul");
+            else
+                ok = db.selectSQL(text) != nullptr;
+            _exit(ok ? 1 : (db.errorMessage().contains("NUL") || call == "wrapper" ? 0 : 2));
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 1000 && done == 0; ++i) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0)
+                QThread::msleep(10);
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            QFAIL("the call did not return");
+        }
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(query(w->MyDatabaseSQliteFile, QString(), "SELECT count(*) FROM t"), QString("1"));
     }
 
     void quoting_data()

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <limits>
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new GridModel(this))
 {
@@ -332,6 +333,10 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
                                         const QModelIndex& index) const
 {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    // A line editor keeps 32,767 characters unless told otherwise and cuts the
+    // rest of a longer value, which would then be written back short.
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        line->setMaxLength(std::numeric_limits<int>::max());
     grid_->editing_ = index;
     grid_->editorCreated(editor);
     return editor;

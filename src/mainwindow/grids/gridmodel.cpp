@@ -154,43 +154,6 @@ qint64 utf8Characters(const unsigned char* p, qint64 n)
     return n - continuation;
 }
 
-bool isValidUtf8(const unsigned char* p, qint64 n)
-{
-    qint64 i = 0;
-    while (i < n) {
-        const unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        quint32 cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not text.
-        static const quint32 least[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- GridResult -------------------------------------------------------------------
@@ -278,24 +241,27 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
             c.flags = 0;
             qint64 characters;
             if (sqlite3_column_type(stmt, column) == SQLITE_BLOB) {
+                // A blob shows as the digits of an SQL blob literal, whatever its
+                // bytes, and cannot be edited: an edit would store it as text.
                 const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
                 const qint64 size = sqlite3_column_bytes(stmt, column);
-                if (isValidUtf8(data, size)) {
-                    c.data = data;
-                    c.size = size;
-                    characters = utf8Characters(data, size);
-                } else {
-                    // Binary data shows as the digits of an SQL blob literal and
-                    // cannot be edited: an edit would store it as text.
-                    characters = 3 + 2 * size;
-                    if (characters <= GridTexts::kLongestShownValue) {
-                        QByteArray hex = QByteArrayView(data, size).toByteArray().toHex().toUpper();
-                        made[size_t(k)] = "X'" + hex + '\'';
-                        c.data = reinterpret_cast<const unsigned char*>(made[size_t(k)].constData());
-                        c.size = made[size_t(k)].size();
+                characters = 3 + 2 * size;
+                if (characters <= GridTexts::kLongestShownValue) {
+                    QByteArray& hex = made[size_t(k)];
+                    hex.resize(characters);
+                    char* out = hex.data();
+                    static const char digits[] = "0123456789ABCDEF";
+                    *out++ = 'X';
+                    *out++ = '\'';
+                    for (qint64 i = 0; i < size; ++i) {
+                        *out++ = digits[data[i] >> 4];
+                        *out++ = digits[data[i] & 15];
                     }
-                    c.flags = kNotEditable | kBinary;
+                    *out = '\'';
+                    c.data = reinterpret_cast<const unsigned char*>(hex.constData());
+                    c.size = hex.size();
                 }
+                c.flags = kNotEditable | kBinary;
             } else {
                 c.data = sqlite3_column_text(stmt, column);
                 c.size = sqlite3_column_bytes(stmt, column);

@@ -59,7 +59,7 @@ void WindowDelvorant::bindGrids()
         return ListboxDaten_CellTextPaint(g, r, c, x, y);
     };
     main->onChange = [this]() { ListboxDaten_Change(); };
-    main->onRefusedEdit = [this, main](int r, int c) { explainReadOnlyCell(main, r, c); };
+    main->onRefusedEdit = [this, main](int r, int c) { refusedEdit(main, r, c); };
 
     sub->onCellGotFocus = [this, sub](int r, int c) { ListboxDatenSubrecords_CellGotFocus(sub, r, c); };
     sub->onCellLostFocus = [this, sub](int r, int c) {
@@ -78,7 +78,7 @@ void WindowDelvorant::bindGrids()
     sub->onCellTextPaint = [this](QPainter& g, int r, int c, int x, int y) {
         return ListboxDatenSubrecords_CellTextPaint(g, r, c, x, y);
     };
-    sub->onRefusedEdit = [this, sub](int r, int c) { explainReadOnlyCell(sub, r, c); };
+    sub->onRefusedEdit = [this, sub](int r, int c) { refusedEdit(sub, r, c); };
 
     connect(c_.SearchControlSQLdaten, &MySearchControl::Suche, this,
             &WindowDelvorant::SearchControlSQLdaten_Suche);
@@ -104,19 +104,16 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
         return target;
     kind->close();
 
+    // Every column takes its name from the rowid, generated and hidden ones too,
+    // which pragma_table_info leaves out.
     QStringList columns;
-    QString keyColumn;
-    int keyColumns = 0;
+    QStringList keyColumns;
     RecordSetPtr info = db.selectSQL(
-        QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?)"), {table});
+        QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(?)"), {table});
     for (; info && !info->eof(); info->moveNext()) {
-        const QString name = info->idxField(1).stringValue();
-        columns << name;
-        if (info->idxField(3).integerValue() > 0) {
-            ++keyColumns;
-            if (info->idxField(2).stringValue().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                keyColumn = name;
-        }
+        columns << info->idxField(1).stringValue();
+        if (info->idxField(2).integerValue() > 0)
+            keyColumns << info->idxField(1).stringValue();
     }
 
     // The rowid under the first of its three names that no column has taken.
@@ -135,9 +132,24 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     target.hasRowid = probe != nullptr;
     if (probe)
         probe->close();
-    // A single INTEGER PRIMARY KEY column is the rowid under its own name.
-    if (target.hasRowid && keyColumns == 1)
-        target.rowidColumn = keyColumn;
+    // A single-column primary key is the rowid under its own name only when the
+    // engine reads it as the rowid: declared exactly INTEGER and not DESC, rules
+    // that the table's text alone does not settle. Its program tells.
+    if (target.hasRowid && keyColumns.size() == 1) {
+        const QString key = keyColumns.first();
+        RecordSetPtr program = db.selectSQL(
+            QStringLiteral("EXPLAIN SELECT ") + (GridTexts::isBareName(key) ? key : GetTableWithQuotes(key))
+            + QStringLiteral(" FROM ") + GetTableWithQuotes(table) + QStringLiteral(" NOT INDEXED"));
+        bool readsRowid = false;
+        bool readsColumn = false;
+        for (; program && !program->eof(); program->moveNext()) {
+            const QString opcode = program->idxField(2).stringValue();
+            readsRowid = readsRowid || opcode == QLatin1String("Rowid");
+            readsColumn = readsColumn || opcode == QLatin1String("Column");
+        }
+        if (readsRowid && !readsColumn)
+            target.rowidColumn = key;
+    }
     return target;
 }
 
@@ -228,6 +240,12 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
         return false;
     if (!keep)
         return false;
+    // A grid shows one result: the first statement of the text runs, and the user
+    // who typed more learns that the rest did not.
+    if (db.textLeftUnrun())
+        WindowErrorlog::instance()->ShowMe(this, 0, QStringLiteral("Only the first statement ran; "
+                                                                   "the rest of the text was not run."),
+                                           place, sql);
 
     GridResult::LoadOptions options;
     options.hiddenRowid = hiddenRowid;
@@ -242,9 +260,13 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
     }
     if (!hiddenRowid && target.hasRowid && keep->fieldCount() > 0
         && sameName(keep->originTable(0), target.table)) {
+        // The engine names the rowid's origin "rowid" under any of its names; when a
+        // column of the table bears that name, the origin no longer tells them apart.
         const QString origin = keep->originColumn(0);
-        const bool isRowid = target.rowidColumn.isEmpty() ? sameName(origin, QStringLiteral("rowid"))
-                                                          : sameName(origin, target.rowidColumn);
+        const bool isRowid = target.rowidColumn.isEmpty()
+                                 ? target.rowidName == QLatin1String("rowid")
+                                       && sameName(origin, QStringLiteral("rowid"))
+                                 : sameName(origin, target.rowidColumn);
         options.firstColumnIsRowid = isRowid && readsOnlyRecordsOf(target, sql);
     }
 

@@ -79,14 +79,35 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
         grid->setCell(row, column, old);
         return;
     }
-    // A new value of the rowid itself moves the record to that rowid.
-    const bool rowidColumn = loaded.rowidColumn.isEmpty()
-                                 ? sameName(heading, loaded.rowidName)
-                                 : sameName(heading, loaded.rowidColumn);
-    bool isNumber = false;
-    const qint64 moved = text.trimmed().toLongLong(&isNumber);
-    if (rowidColumn && isNumber)
-        grid->gridModel()->result().setRowid(row, moved);
+    // A new value of the rowid, under its own name or its column's, moves the
+    // record. Where to is the engine's decision ("7." and "1e3" are whole numbers
+    // to it), so the row asks it for the rowid the value now stands for.
+    const bool rowidEdited = (!loaded.rowidColumn.isEmpty() && sameName(heading, loaded.rowidColumn))
+                             || (loaded.rowidName == QLatin1String("rowid")
+                                 && sameName(heading, loaded.rowidName));
+    if (!rowidEdited)
+        return;
+    const QString find = QStringLiteral("SELECT ") + loaded.rowidName + QStringLiteral(" FROM ")
+                         + GetTableWithQuotes(table) + QStringLiteral(" WHERE ") + loaded.rowidName
+                         + QStringLiteral(" = ") + GridTexts::literal(text);
+    RecordSetPtr moved = db.selectSQL(find);
+    if (!IsNotDatabaseErrorSQlite(db, place, find) || !moved || moved->eof())
+        return;
+    grid->gridModel()->result().setRowid(row, moved->idxField(1).integerValue());
+}
+
+void WindowDelvorant::refusedEdit(DataGrid* grid, int row, int column)
+{
+    // With a statement about another table in the SQL field, the cell opens all
+    // the same: the table test speaks first, and only when a changed cell closes.
+    const bool mainGrid = grid == ListboxDaten();
+    const QString table = mainGrid ? CurrentTable : CurrentSubTable;
+    MySearchControl* sqlField = mainGrid ? SearchControlSQLdaten() : SearchControlSQLsubdaten();
+    if (!sqlField->Suchtext().contains(table, Qt::CaseInsensitive)) {
+        grid->editCell(row, column);
+        return;
+    }
+    explainReadOnlyCell(grid, row, column);
 }
 
 void WindowDelvorant::explainReadOnlyCell(DataGrid* grid, int row, int column)

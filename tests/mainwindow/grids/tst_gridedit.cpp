@@ -221,6 +221,187 @@ private slots:
         QCOMPARE(query(file, QString(), "SELECT title FROM books WHERE id = 20"), QString("Moved"));
     }
 
+    // Values longer than a line editor keeps by default are opened, kept and
+    // written whole.
+    void longValuesEditWhole_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("32,768") << 32768;
+        QTest::newRow("102,400") << 102400;
+    }
+
+    void longValuesEditWhole()
+    {
+        QFETCH(int, length);
+        QString value;
+        for (int i = 0; value.size() < length; ++i)
+            value += QString::number(i % 10);
+        const QString file = freshFile("CREATE TABLE t (a TEXT);");
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            QVERIFY(db.connect());
+            QVERIFY(db.sqlExecute("INSERT INTO t VALUES (?)", {value}));
+        }
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "t", writes);
+        DataGrid* grid = w.ListboxDaten();
+        QVERIFY(grid->isCellEditable(0, 0));
+
+        // Opened and confirmed unchanged: nothing is written.
+        grid->editCell(0, 0);
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), length);
+        QVERIFY(confirm(grid));
+        QVERIFY(writes.isEmpty());
+
+        // Typed at the end: the whole value and the typed text are stored.
+        grid->editCell(0, 0);
+        editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "!?");
+        QVERIFY(confirm(grid));
+        QCOMPARE(writes.size(), 1);
+        w.DatabaseClose();
+        QCOMPARE(query(file, QString(), "SELECT a FROM t"), value + "!?");
+        QVERIFY(seam->calls.isEmpty());
+    }
+
+    // A blob shows as its digits and is never written as text, whatever its bytes;
+    // a text value is written back as text.
+    void blobsStayBlobs()
+    {
+        const QString file = freshFile("CREATE TABLE b (id INTEGER PRIMARY KEY, v BLOB);"
+                                       "INSERT INTO b VALUES (1, x'00010203'), (2, zeroblob(4)),"
+                                       " (3, CAST('plain' AS BLOB)), (4, 'a text');");
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "b", writes);
+        DataGrid* grid = w.ListboxDaten();
+        const QStringList shown = {"X'00010203'", "X'00000000'", "X'706C61696E'", "a text"};
+        for (int r = 0; r < 4; ++r) {
+            QCOMPARE(grid->cell(r, 1), shown.at(r));
+            QCOMPARE(grid->isCellEditable(r, 1), r == 3);
+        }
+        for (int r = 0; r < 3; ++r) {
+            QVERIFY(editTo(grid, r, 1, "typed"));
+            QCOMPARE(grid->cell(r, 1), shown.at(r));
+            QCOMPARE(seam->calls.last().text, QString("You can not change this cell!"));
+        }
+        QVERIFY(writes.isEmpty());
+        QVERIFY(editTo(grid, 3, 1, "another text"));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(query(file, QString(), "SELECT typeof(v) || ':' || hex(v) FROM b ORDER BY id"),
+                 QString("blob:00010203,blob:00000000,blob:706C61696E,text:616E6F746865722074657874"));
+    }
+
+    // Edits and deletions reach the one record of their row: a generated column
+    // that takes the name rowid, a key that is not the rowid though it looks like
+    // one, and keys that the engine turns into other numbers.
+    void editsReachTheirOwnRecord()
+    {
+        const QString file = freshFile(
+            "CREATE TABLE g (a TEXT, rowid INTEGER GENERATED ALWAYS AS (1) VIRTUAL);"
+            "INSERT INTO g (a) VALUES ('x'), ('y'), ('z');"
+            "CREATE TABLE d (x INTEGER PRIMARY KEY DESC, v TEXT);"
+            "INSERT INTO d VALUES (2, 'two'), (1, 'one');");
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "g", writes);
+        DataGrid* grid = w.ListboxDaten();
+        QVERIFY(editTo(grid, rowOf(grid, "y"), 0, "Y"));
+        grid->setListIndex(rowOf(grid, "z"));
+        seam->answerQuestion(true);
+        w.BevelButtonDeleteRecord_MouseAction();
+        QCOMPARE(query(file, QString(), "SELECT a FROM g ORDER BY a"), QString("Y,x"));
+
+        // x is a column of its own, not the rowid: a statement that reads x first
+        // leaves its rows without rowids, and its edits write nothing.
+        openOn(w, file, "d", writes);
+        typeStatement(w, "SELECT x, v FROM d");
+        QVERIFY(!grid->result().hasRowids());
+        QVERIFY(editTo(grid, rowOf(grid, "1"), 1, "wrong"));
+        QCOMPARE(query(file, QString(), "SELECT x || v FROM d"), QString("2two,1one"));
+        w.DatabaseDaten("d", "SELECT * FROM [d]");
+        QVERIFY(grid->result().hasRowids());
+        QVERIFY(editTo(grid, rowOf(grid, "1"), 1, "ONE"));
+        grid->setListIndex(rowOf(grid, "2"));
+        seam->answerQuestion(true);
+        w.BevelButtonDeleteRecord_MouseAction();
+        QCOMPARE(query(file, QString(), "SELECT x || v FROM d"), QString("1ONE"));
+    }
+
+    void movedKeysKeepTheirRecord_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("3.0") << "3.0" << "3";
+        QTest::newRow("1e3") << "1e3" << "1000";
+        QTest::newRow("7.") << "7." << "7";
+    }
+
+    void movedKeysKeepTheirRecord()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const QString file = freshFile("CREATE TABLE k (id INTEGER PRIMARY KEY, v TEXT);"
+                                       "INSERT INTO k VALUES (1, 'a'), (2, 'b');");
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openOn(w, file, "k", writes);
+        DataGrid* grid = w.ListboxDaten();
+        const int a = rowOf(grid, "1");
+        const int b = rowOf(grid, "2");
+        // a moves away, b takes a's old key, then a's row is edited again.
+        QVERIFY(editTo(grid, a, 0, typed));
+        QVERIFY(editTo(grid, b, 0, "1"));
+        QVERIFY(editTo(grid, a, 1, "A"));
+        QCOMPARE(query(file, QString(), "SELECT id || v FROM k ORDER BY id"),
+                 QString("1b,") + stored + "A");
+        QVERIFY(seam->calls.isEmpty());
+    }
+
+    // Double-clicking a cell while the SQL field holds a statement about another
+    // table opens it; the table test speaks when the changed cell closes.
+    void tableTestComesFirst()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        w.resize(1000, 700);
+        w.show();
+        openOn(w, file, "books", writes);
+        typeStatement(w, "SELECT id, name FROM emp");
+        DataGrid* grid = w.ListboxDaten();
+        QVERIFY(!grid->isCellEditable(0, 1));
+        const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(seam->calls.isEmpty());
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        QVERIFY(editor);
+        editor->setText("changed");
+        QVERIFY(confirm(grid));
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
+        QCOMPARE(grid->cell(0, 1), QString("changed"));
+        QVERIFY(writes.isEmpty());
+
+        // The table test passes, the column cannot be written: the note explains it.
+        typeStatement(w, "SELECT books.id, emp.name FROM books JOIN emp");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(!grid->editorWidget());
+        QCOMPARE(seam->calls.last().text, QString("This record can not be changed here."));
+    }
+
     void typedStatements_data()
     {
         QTest::addColumn<QString>("sql");

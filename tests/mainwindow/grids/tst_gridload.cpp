@@ -352,11 +352,11 @@ private slots:
         QCOMPARE(grid->rows(), 3);
         QCOMPARE(grid->result().rowid(2), qint64(9));
 
-        // Binary data as hexadecimal digits, not editable; a blob of text as its text.
+        // Every blob as hexadecimal digits, not editable, also one whose bytes are text.
         QCOMPARE(grid->cell(0, 3), QString("X'00FF10'"));
         QVERIFY(!grid->isCellEditable(0, 3));
-        QCOMPARE(grid->cell(1, 3), QString("h\u00e9llo"));
-        QVERIFY(grid->isCellEditable(1, 3));
+        QCOMPARE(grid->cell(1, 3), QString("X'68C3A96C6C6F'"));
+        QVERIFY(!grid->isCellEditable(1, 3));
         // NULL is an empty, editable cell; a placeholder is not editable.
         QCOMPARE(grid->cell(1, 2), QString());
         QVERIFY(grid->isCellEditable(1, 2));
@@ -404,6 +404,41 @@ private slots:
         QCOMPARE(w.BevelButtonRecords()->text(), records);
         QCOMPARE(w.BevelButtonRecords()->toolTip(), size);
         QCOMPARE(tabCaptions(w), tabs);
+    }
+
+    // A grid runs the first statement of a typed text; the rest is named in the
+    // error log as not run, and a trailing comment is no rest.
+    void onlyTheFirstStatementRuns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("a second statement") << "SELECT * FROM loose; DELETE FROM loose" << true;
+        QTest::newRow("after a NUL") << QString("SELECT * FROM loose;") + QChar(0) + "DELETE FROM loose"
+                                     << true;
+        QTest::newRow("comments and blanks") << "SELECT * FROM loose; -- all of it\n /* end */ ;"
+                                             << false;
+    }
+
+    void onlyTheFirstStatementRuns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, noted);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        selectSchemaRow(w, "loose");
+        const int errors = errorLogCount();
+        confirm(w, typed);
+        QCOMPARE(w.ListboxDaten()->rows(), 1);
+        QCOMPARE(query(file_, QString(), "SELECT count(*) FROM loose"), QString("1"));
+        QCOMPARE(errorLogCount(), errors + (noted ? 1 : 0));
+        if (noted) {
+            QCOMPARE(newestError(WindowErrorlog::ColDescription),
+                     QString("Only the first statement ran; the rest of the text was not run."));
+            QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseDaten"));
+            QCOMPARE(newestError(WindowErrorlog::ColStatement), typed);
+        }
+        QVERIFY(seam->calls.isEmpty());
     }
 
     void outOfMemoryKeepsGrid()
