@@ -60,8 +60,8 @@ private:
     QMimeDatabase mimes_;
 };
 
-// Runs an open or save dialog as QFileDialog's static functions do (the native one
-// where the platform has it, local files only) but with the name-only provider, and
+// Runs an open or save dialog as QFileDialog's static functions do (local files
+// only) but with the name-only provider, and
 // answers the chosen file, or the empty text when cancelled. The dialog is pointed
 // at `path` (a folder, or a file in its folder) only once the provider is in place:
 // given to the constructor, a file would be looked into there and then.
@@ -71,6 +71,9 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& pa
     NameOnlyIconProvider icons; // outlives the dialog, which keeps a pointer to it
     QFileDialog dialog(topLevelOf(parent), caption, QString(), filter);
     dialog.setIconProvider(&icons);
+    // A native chooser running inside this process (GTK's) reads files to find
+    // their types as well, past any provider of ours: Qt's own dialog is used.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setSupportedSchemes({QStringLiteral("file")});
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
