@@ -96,7 +96,9 @@ MainMenuBar::MainMenuBar()
     for (const ItemDef& def : definition()) {
         if (def.kind == Kind::Title || def.kind == Kind::Submenu)
             continue;
-        auto* a = new QAction(def.text, this);
+        // "-" only says that the item is a separator: the style would draw any
+        // text of a separator beside its line.
+        auto* a = new QAction(def.kind == Kind::Separator ? QString() : def.text, this);
         a->setObjectName(def.name);
         a->setVisible(def.visible);
         a->setSeparator(def.kind == Kind::Separator);
