@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -58,11 +60,37 @@ public:
                        std::max(0, viewport()->width() - database - error - method));
     }
 
+    // A double-click on the empty area below the last row.
+    std::function<void()> onDoubleClickBelowRows;
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QTableWidget::resizeEvent(event);
         layoutColumns();
+    }
+
+    // A press below the last row keeps the selection, so that a double-click there
+    // still shows the selected entry's statement.
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!indexAt(event->position().toPoint()).isValid()) {
+            event->accept();
+            return;
+        }
+        QTableWidget::mousePressEvent(event);
+    }
+
+    // The view reports double-clicks on rows only.
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        if (!indexAt(event->position().toPoint()).isValid()) {
+            event->accept();
+            if (event->button() == Qt::LeftButton && onDoubleClickBelowRows)
+                onDoubleClickBelowRows();
+            return;
+        }
+        QTableWidget::mouseDoubleClickEvent(event);
     }
 
 private:
@@ -161,7 +189,9 @@ WindowErrorlog::WindowErrorlog()
     setMaximumSize(32000, 32000);
     resize(800, 140);
 
-    list_ = new ErrorList(this);
+    auto* list = new ErrorList(this);
+    list->onDoubleClickBelowRows = [this] { ListboxErrors_DoubleClick(); };
+    list_ = list;
     list_->setObjectName(QStringLiteral("ListboxErrors"));
     list_->setHorizontalHeaderLabels({QStringLiteral("Database"), QStringLiteral("Error"),
                                       QStringLiteral("Description"), QStringLiteral("Method")});

@@ -140,6 +140,21 @@ private slots:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, row2.center());
         QCOMPARE(seam->calls.size(), 2);
         QCOMPARE(seam->calls[1].text, QStringLiteral("SELECT 1"));
+
+        // Below the last row: the selected row's statement, and nothing without a
+        // selection.
+        const QPoint below(row2.center().x(), row2.bottom() + 20);
+        QVERIFY(!list()->indexAt(below).isValid());
+        QVERIFY(below.y() < viewport->height());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row2.center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(seam->calls.size(), 3);
+        QCOMPARE(seam->calls[2].text, QStringLiteral("SELECT 1"));
+        list()->clearSelection();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(seam->calls.size(), 3);
     }
 
     void closingDiscardsTheEntries()
