@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -118,7 +119,10 @@ MainMenuBar::MainMenuBar()
         }
         actions_.insert(def.name, a);
     }
+    // A window without a focus widget (the about box) changes no focus when it
+    // comes to the front: follow the front window as well.
     connect(qApp, &QApplication::focusChanged, this, [this] { updateEnabled(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { updateEnabled(); });
     updateEnabled();
 }
 
