@@ -10,6 +10,7 @@
 #include "platform/dialogseam.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFontDatabase>
 #include <QPrinter>
 #include <QTimer>
@@ -92,6 +93,8 @@ void App::Event_Open()
 
     PreferencesModule::Initialize(QStringLiteral("SQlite Delvorant"));
     PreferencesModule::Prefs* prefs = PreferencesModule::Preferences();
+    // Without a file that could be read the program runs on the defaults; a file
+    // that is there but unreadable is left alone at quit (see Event_Close).
     if (!prefs->Load()) {
         prefs->Set(QStringLiteral("PrefVersion"), 1);
         prefs->Set(QStringLiteral("Gremlins"), QString());
@@ -108,9 +111,18 @@ void App::Event_Close()
     closed_ = true;
     RelationsSave();
     PreferencesModule::Prefs* prefs = PreferencesModule::Preferences();
-    if (!prefs || !prefs->Save())
+    if (!prefs || !prefs->Save()) {
+        // A file that could not be read at start is kept; say why this run's
+        // changes are not in it.
+        QString why;
+        if (prefs && !prefs->ReadError().isEmpty())
+            why = QStringLiteral("The preferences file %1 could not be read at start (%2), so it was "
+                                 "left as it is. Changes to the stored relations made since then "
+                                 "are not saved.")
+                      .arg(QDir::toNativeSeparators(prefs->File()), prefs->ReadError());
         dialogs().message(nullptr, QMessageBox::Warning, QStringLiteral("Could not save preferences."),
-                          QString());
+                          why);
+    }
 }
 
 bool App::FilePageSetup()

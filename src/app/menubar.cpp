@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -96,7 +97,9 @@ MainMenuBar::MainMenuBar()
     for (const ItemDef& def : definition()) {
         if (def.kind == Kind::Title || def.kind == Kind::Submenu)
             continue;
-        auto* a = new QAction(def.text, this);
+        // "-" only says that the item is a separator: the style would draw any
+        // text of a separator beside its line.
+        auto* a = new QAction(def.kind == Kind::Separator ? QString() : def.text, this);
         a->setObjectName(def.name);
         a->setVisible(def.visible);
         a->setSeparator(def.kind == Kind::Separator);
@@ -116,7 +119,10 @@ MainMenuBar::MainMenuBar()
         }
         actions_.insert(def.name, a);
     }
+    // A window without a focus widget (the about box) changes no focus when it
+    // comes to the front: follow the front window as well.
     connect(qApp, &QApplication::focusChanged, this, [this] { updateEnabled(); });
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { updateEnabled(); });
     updateEnabled();
 }
 

@@ -34,20 +34,33 @@ Prefs* Preferences() { return store().get(); }
 
 Prefs::Prefs(const QString& appName) : mAppName(appName) {}
 
-bool Prefs::Load()
+Prefs::LoadResult Prefs::Load()
 {
     const QString folder = folderPath();
     QDir().mkpath(folder);
     mPreferencesFile = folder + QLatin1Char('/') + mAppName + QLatin1String(".pref");
+    mReadError.clear();
     QFile file(mPreferencesFile);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return false;
+    if (!file.exists())
+        return {LoadStatus::Missing, {}};
+    // A file that is there but cannot be read (no permission, a folder in its
+    // place, an I/O error) is reported, and Save leaves it alone: replacing it
+    // would lose the relations it holds.
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        mReadError = file.errorString();
+        if (mReadError.isEmpty())
+            mReadError = QStringLiteral("unknown error");
+        return {LoadStatus::Unreadable, mReadError};
+    }
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return false;
+        return {LoadStatus::NotJson, {}};
     mPreferences = doc.object();
-    return true;
+    return {LoadStatus::Loaded, {}};
 }
 
 QByteArray Prefs::Format(const QJsonObject& object)
@@ -72,7 +85,7 @@ QByteArray Prefs::Format(const QJsonObject& object)
 
 bool Prefs::Save()
 {
-    if (mPreferencesFile.isEmpty())
+    if (mPreferencesFile.isEmpty() || !mReadError.isEmpty())
         return false;
     QSaveFile file(mPreferencesFile);
     if (!file.open(QIODevice::WriteOnly))

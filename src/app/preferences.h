@@ -23,12 +23,30 @@ class Prefs
 public:
     explicit Prefs(const QString& appName);
 
-    // Finds the file (creating its folder) and reads it; false when the file is
-    // missing or not valid JSON, in which case the values held stay as they were.
-    bool Load();
+    enum class LoadStatus {
+        Loaded,
+        Missing,    // no file yet
+        NotJson,    // read, but its text is no JSON object
+        Unreadable, // there, but it could not be opened or read
+    };
+    // What Load found; true only when the file was read.
+    struct LoadResult
+    {
+        LoadStatus status = LoadStatus::Missing;
+        QString error; // why an unreadable file could not be read
+        explicit operator bool() const { return status == LoadStatus::Loaded; }
+    };
+
+    // Finds the file (creating its folder) and reads it. When the file is missing,
+    // not valid JSON or unreadable, the values held stay as they were.
+    LoadResult Load();
     // Writes every value to the file, replacing it in one step; false when Load has
-    // not run or the file cannot be written. A failed write leaves the old file.
+    // not run, when Load found the file but could not read it (it still holds what
+    // the user stored), or when the file cannot be written. A failed write leaves
+    // the old file.
     bool Save();
+    // Why Load could not read the file that is there; empty when it could.
+    QString ReadError() const { return mReadError; }
 
     // The value of a key (exact comparison); throws PreferenceNotFoundException.
     QVariant Get(const QString& key) const;
@@ -46,6 +64,7 @@ private:
     QJsonObject mPreferences;
     QString mPreferencesFile;
     QString mAppName;
+    QString mReadError;
 };
 
 // The folder that holds the preferences file.

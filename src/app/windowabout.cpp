@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QUrlQuery>
 #include <functional>
 
@@ -167,6 +168,9 @@ void WindowAbout::AddMenuHandlers()
     // reaches it while it is in front.
     if (QAction* close = bar->action(QStringLiteral("FileCloseWindow")))
         addAction(close);
+    // Escape closes it too, as it closes a dialog.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { _FileCloseWindow_Action(); });
 }
 
 void WindowAbout::Event_Open()

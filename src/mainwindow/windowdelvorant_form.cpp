@@ -73,7 +73,9 @@ DataGrid* makeGrid(QWidget* parent, const QString& name)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Thin solid lines between the rows, none between the columns.
     grid->setShowGrid(false);
+    grid->setHorizontalGridLines(true);
     grid->setSortingEnabled(false);
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();

@@ -83,6 +83,29 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(seam->openedUrls.isEmpty());
     }
+
+    // Close Window's shortcut and Escape close the about box in front.
+    void keysClose_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Close Window") << QKeySequence(QStringLiteral("Ctrl+W"));
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    }
+    void keysClose()
+    {
+        QFETCH(QKeySequence, keys);
+        ScopedDialogs seam;
+        App app;
+        MainMenuBar::instance()->setApplicationOwner(&app);
+        QVERIFY(app.EditAbout());
+        QPointer<WindowAbout> about = WindowAbout::instance();
+        QApplication::setActiveWindow(about);
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keySequence(about.data(), keys);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(about.isNull());
+        QVERIFY(!WindowAbout::exists());
+    }
 };
 
 QTEST_MAIN(TestAbout)

@@ -4,6 +4,9 @@
 #include "support/scripteddialogs.h"
 
 #include <QHeaderView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -137,6 +140,21 @@ private slots:
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, row2.center());
         QCOMPARE(seam->calls.size(), 2);
         QCOMPARE(seam->calls[1].text, QStringLiteral("SELECT 1"));
+
+        // Below the last row: the selected row's statement, and nothing without a
+        // selection.
+        const QPoint below(row2.center().x(), row2.bottom() + 20);
+        QVERIFY(!list()->indexAt(below).isValid());
+        QVERIFY(below.y() < viewport->height());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, row2.center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(seam->calls.size(), 3);
+        QCOMPARE(seam->calls[2].text, QStringLiteral("SELECT 1"));
+        list()->clearSelection();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(seam->calls.size(), 3);
     }
 
     void closingDiscardsTheEntries()
@@ -149,6 +167,64 @@ private slots:
         errorlog()->ShowMe(&db, 2, "new", "P", "S");
         QCOMPARE(list()->rowCount(), 1);
         QCOMPARE(cell(0, 2), QStringLiteral("new"));
+    }
+
+    // A new log covers no main window's menu bar, wherever the windows stand.
+    void opensClearOfMenuBars_data()
+    {
+        QTest::addColumn<QList<double>>("tops"); // main windows' tops, in parts of the screen's height
+        QTest::newRow("one window at the top") << QList<double>{0.0};
+        QTest::newRow("windows at the top and at the bottom") << QList<double>{0.0, 0.9};
+        QTest::newRow("windows at the top, the middle and the bottom") << QList<double>{0.0, 0.5, 0.9};
+    }
+    void opensClearOfMenuBars()
+    {
+        QFETCH(QList<double>, tops);
+        const QRect area = QApplication::primaryScreen()->availableGeometry();
+        std::vector<std::unique_ptr<QMainWindow>> windows;
+        for (double top : tops) {
+            auto w = std::make_unique<QMainWindow>();
+            w->menuBar()->addMenu(QStringLiteral("&File"));
+            w->setCentralWidget(new QWidget);
+            w->resize(area.width(), 300);
+            w->move(area.left(), area.top() + int(top * area.height()));
+            w->show();
+            windows.push_back(std::move(w));
+        }
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "m", "P", "S");
+        const QRect log = errorlog()->frameGeometry();
+        QVERIFY(log.top() >= area.top() && log.bottom() <= area.bottom());
+        for (const auto& w : windows) {
+            const QMenuBar* bar = w->menuBar();
+            const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+            QVERIFY2(!barArea.intersects(log), qPrintable(QStringLiteral("log at %1,%2 over a menu bar at %3,%4")
+                                                               .arg(log.x()).arg(log.y())
+                                                               .arg(barArea.x()).arg(barArea.y())));
+        }
+    }
+
+    // At the window's first size every column shows its texts whole, and the
+    // description fills the rest of the width.
+    void columnsFitTheirTexts()
+    {
+        const NamedDatabase longName("Kundenverwaltung Nord.sqlite");
+        const NamedDatabase shortName("a.db");
+        errorlog()->ShowMe(&shortName, 1, "near \"SELEC\": syntax error", "WindowDelvorant.SQLSelect.SQlite",
+                           "SELEC 1");
+        errorlog()->ShowMe(&longName, -1234567, "x", "P", "S");
+        QCOMPARE(errorlog()->size(), QSize(800, 140));
+        const QFontMetrics metrics(list()->font());
+        // The cells draw their text 3 pixels in and keep 2 free at the right.
+        for (int row = 0; row < 2; ++row)
+            for (int c : {0, 1, 3})
+                QVERIFY2(list()->columnWidth(c) >= metrics.horizontalAdvance(cell(row, c)) + 5,
+                         qPrintable(cell(row, c)));
+        int total = 0;
+        for (int c = 0; c <= 3; ++c)
+            total += list()->columnWidth(c);
+        QCOMPARE(total, list()->viewport()->width());
+        QVERIFY(list()->columnWidth(2) > 100);
     }
 
     void listColours()

@@ -77,6 +77,15 @@ private slots:
             "ToolsMenu/ToolsPragmas/Pragmas.../Ctrl+I/shown",
         };
         QCOMPARE(describe(bar), expected);
+        // A separator is a line alone: the style draws a separator's text beside it.
+        int separators = 0;
+        for (QMenu* menu : bar->findChildren<QMenu*>())
+            for (QAction* a : menu->actions())
+                if (a->isSeparator()) {
+                    ++separators;
+                    QCOMPARE(a->text(), QString());
+                }
+        QCOMPARE(separators, 9);
         // Every window's bar holds the same actions.
         QMenuBar* second = MainMenuBar::instance()->createMenuBar();
         QCOMPARE(second->actions().at(0)->menu()->actions().at(0), bar->actions().at(0)->menu()->actions().at(0));

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using PreferencesModule::Prefs;
 
 // The preferences store and the start-up and quit around it, against a real
@@ -28,6 +33,23 @@ private:
         QFile f(prefFile());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
+    }
+    // What stands at the file's path: "folder", "socket", "missing", or the
+    // file's text (read with its mode widened for the moment).
+    QString fingerprint()
+    {
+        const QByteArray path = QFile::encodeName(prefFile());
+        struct stat st;
+        if (::lstat(path.constData(), &st) != 0)
+            return "missing";
+        if (S_ISDIR(st.st_mode))
+            return "folder";
+        if (S_ISSOCK(st.st_mode))
+            return "socket";
+        ::chmod(path.constData(), 0600);
+        const QString text = QString::fromUtf8(readPrefFile());
+        ::chmod(path.constData(), st.st_mode & 07777);
+        return text;
     }
     QByteArray readPrefFile()
     {
@@ -133,6 +155,56 @@ private slots:
         app.Event_Close();
         QCOMPARE(readPrefFile(), written);
         QVERIFY(seam->calls.isEmpty());
+    }
+
+    // A file that is there but cannot be read still holds the user's relations: the
+    // program runs on the defaults and leaves the file as it is at quit, saying so.
+    void unreadableFileIsKeptAtQuit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("no read permission") << "write-only";
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("a socket in its place") << "socket";
+    }
+    void unreadableFileIsKeptAtQuit()
+    {
+        QFETCH(QString, kind);
+        const QByteArray stored = "{\"Relationen\":\"a.db\\tt\\tx\\t\\tu\\ty\\t\"}";
+        QDir().mkpath(dir_->path() + "/com.quimbrel.sqlitedelvorant");
+        const QByteArray path = QFile::encodeName(prefFile());
+        if (kind == "write-only") {
+            if (::geteuid() == 0)
+                QSKIP("root reads a file without read permission");
+            writePrefFile(stored);
+            QCOMPARE(::chmod(path.constData(), 0200), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(prefFile()));
+        } else {
+            // Opening a socket fails with ENXIO, for root as well.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(fd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+            qstrcpy(address.sun_path, path.constData());
+            const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+            ::close(fd);
+            QCOMPARE(bound, 0);
+        }
+        const QString before = fingerprint();
+
+        ScopedDialogs seam;
+        App app;
+        app.Event_Open();
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, QStringList{""});
+        ModuleGlobal::ArrayGlobaleRelationen.append("b.db\tt\tx\t\tu\ty\t");
+        app.Event_Close();
+
+        QCOMPARE(fingerprint(), before);
+        QCOMPARE(seam->calls.size(), 1);
+        QCOMPARE(seam->calls[0].text, QStringLiteral("Could not save preferences."));
+        QVERIFY2(seam->calls[0].informative.contains(QStringLiteral("could not be read")),
+                 qPrintable(seam->calls[0].informative));
     }
 
     void sharedListsAfterOpen()

@@ -274,6 +274,32 @@ void DataGrid::paintEvent(QPaintEvent* event)
         onCellBackgroundPaint(painter, rows(), -1, area.width(), area.height());
     }
     QTableView::paintEvent(event);
+    if (horizontalGridLines_ && columns() > 0)
+        paintHorizontalGridLines();
+}
+
+void DataGrid::setHorizontalGridLines(bool on)
+{
+    horizontalGridLines_ = on;
+    viewport()->update();
+}
+
+void DataGrid::paintHorizontalGridLines()
+{
+    // Qt's own grid would draw lines between the columns as well; these lie on the
+    // last pixel row of each row, under its columns.
+    const int first = std::max(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0)
+        last = rows() - 1;
+    const int left = -horizontalOffset();
+    const int right = left + horizontalHeader()->length() - 1;
+    QPainter painter(viewport());
+    painter.setPen(QColor(0x55, 0x55, 0x55));
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+        painter.drawLine(left, y, right, y);
+    }
 }
 
 // ---- PrintableList ---------------------------------------------------------------------

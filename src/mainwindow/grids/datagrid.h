@@ -52,6 +52,9 @@ public:
     bool shiftDown() const;
     // Makes the row the top visible one as far as the grid can scroll.
     void setScrollPosition(int row);
+    // A thin solid line along the bottom of every row, drawn over the cells'
+    // own painting; there are never lines between columns.
+    void setHorizontalGridLines(bool on);
 
     // ---- Handlers -------------------------------------------------------------------
 
@@ -106,6 +109,7 @@ private:
     // A Tab or Backtab pressed in the open editor; true when the handler took it.
     bool editorKey(QKeyEvent* event);
     void editorCreated(QWidget* editor);
+    void paintHorizontalGridLines();
 
     GridModel* model_;
     QPointer<QWidget> editor_;
@@ -117,6 +121,7 @@ private:
     bool forcing_ = false;
     // The Shift state of the editor key being handled, -1 outside one.
     int keyShift_ = -1;
+    bool horizontalGridLines_ = false;
 };
 
 // Paints the grid's cells through its handlers and reports its editors' keys.

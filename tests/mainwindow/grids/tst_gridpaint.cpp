@@ -16,6 +16,7 @@ const QColor kSelected(0x5C, 0x5C, 0x5C); // 30 % of 0xBBBBBB over the backgroun
 const QColor kPlaceholder(0xB6, 0x82, 0x2B);
 const QColor kMarker(0xFF, 0x55, 0x55);
 const QColor kKey(0x62, 0x68, 0xFF);
+const QColor kGridLine(0x55, 0x55, 0x55);
 
 bool near(const QColor& a, const QColor& b, int tolerance)
 {
@@ -84,6 +85,29 @@ private:
         return QRect(r.right() - 20, r.top(), 20, r.height());
     }
 
+    // The grid lines: a thin solid line along the bottom of every row, over the
+    // cells whatever they show, no line between columns and none below the last row.
+    static void checkGridLines(DataGrid* grid, const QImage& image)
+    {
+        for (int row = 0; row < grid->rows(); ++row) {
+            for (int column = 0; column < grid->columns(); ++column) {
+                const QRect cell = cellRect(grid, row, column);
+                const QRect line(cell.left(), cell.bottom(), cell.width(), 1);
+                QVERIFY2(share(image, line, kGridLine) == 1.0,
+                         qPrintable(QStringLiteral("row %1, column %2: %3").arg(row).arg(column)
+                                        .arg(image.pixelColor(line.center()).name())));
+                QVERIFY(share(image, line.translated(0, -1), kGridLine) < 0.5);
+            }
+        }
+        // Row 4 holds a one-letter key and an empty value: nothing at the edges
+        // between the columns.
+        const QRect key = cellRect(grid, 4, 0);
+        const QRect value = cellRect(grid, 4, 1);
+        QCOMPARE(image.pixelColor(key.right(), key.center().y()), kBackground);
+        QCOMPARE(image.pixelColor(value.left(), value.center().y()), kBackground);
+        QCOMPARE(image.pixelColor(value.right(), value.center().y()), kBackground);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -112,7 +136,8 @@ private slots:
         // Plain cells show the list background; an empty one shows nothing else.
         QCOMPARE(image.pixelColor(rightEdge(grid, 0, 1).center()), kBackground);
         QVERIFY(share(image, cellRect(grid, 0, 1), kBackground) > 0.8);
-        QCOMPARE(share(image, cellRect(grid, 4, 1), kBackground), 1.0);
+        QCOMPARE(share(image, cellRect(grid, 4, 1).adjusted(0, 0, 0, -1), kBackground), 1.0);
+        checkGridLines(grid, image);
         // A leading blank and a trailing tab are marked; a tab inside is not.
         QVERIFY(share(image, cellRect(grid, 1, 1), kMarker) > 0.6);
         QVERIFY(share(image, cellRect(grid, 2, 1), kMarker) > 0.6);
@@ -138,6 +163,7 @@ private slots:
         QVERIFY2(near(veiled, kSelected, 3), qPrintable(veiled.name()));
         QVERIFY(share(image, rightEdge(grid, 0, 1), kSelected) > 0.9);
         QCOMPARE(image.pixelColor(rightEdge(grid, 3, 1).center()), kBackground);
+        checkGridLines(grid, image);
     }
 
     void relatedGrid()
@@ -158,7 +184,8 @@ private slots:
         QCOMPARE(share(image, cellRect(grid, 5, 1), kPlaceholder), 0.0);
         QVERIFY(share(image, cellRect(grid, 5, 1), kBackground) > 0.5);
         QCOMPARE(bluishPixels(image, cellRect(grid, 0, 0)), 0);
-        QCOMPARE(share(image, cellRect(grid, 4, 1), kBackground), 1.0);
+        QCOMPARE(share(image, cellRect(grid, 4, 1).adjusted(0, 0, 0, -1), kBackground), 1.0);
+        checkGridLines(grid, image);
     }
 };
 
