@@ -4,6 +4,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -11,6 +12,8 @@
 #include <QThread>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 using sqlitelayer::Connection;
 using sqlitelayer::Statement;
@@ -132,12 +135,25 @@ QHash<QString, int>& openFiles()
     return files;
 }
 
+// The file a name leads to, links followed.
 QString fileKey(const QString& path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
+
+// Whether two names lead to one file, also through a hard link.
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa;
+    struct stat sb;
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return fileKey(a) == fileKey(b);
+}
+
 
 } // namespace
 
@@ -201,7 +217,10 @@ std::shared_ptr<Statement> Connection::track(sqlite3_stmt* stmt)
 
 // ---- SQLiteDatabase ---------------------------------------------------------
 
-SQLiteDatabase::SQLiteDatabase() : conn_(std::make_shared<Connection>()) {}
+SQLiteDatabase::SQLiteDatabase()
+    : conn_(std::make_shared<Connection>()), busyTimeoutMs_(kBusyTimeoutMs)
+{
+}
 
 SQLiteDatabase::~SQLiteDatabase()
 {
@@ -252,7 +271,7 @@ bool SQLiteDatabase::open(bool create)
         return false;
     }
     silenceCipherLog(db);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs_);
     sqlite3_extended_result_codes(db, 0);
     if (!key_.isEmpty())
         sqlite3_key_v2(db, "main", key_.constData(), int(key_.size()));
@@ -279,6 +298,13 @@ bool SQLiteDatabase::open(bool create)
 }
 
 bool SQLiteDatabase::connect() { return open(false); }
+
+void SQLiteDatabase::setBusyTimeout(int milliseconds)
+{
+    busyTimeoutMs_ = qMax(0, milliseconds);
+    if (conn_->db)
+        sqlite3_busy_timeout(conn_->db, busyTimeoutMs_);
+}
 
 bool SQLiteDatabase::createDatabaseFile() { return open(true); }
 
@@ -546,6 +572,12 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
     }
+    // A copy onto the database itself would wait for its own lock for ever, or
+    // replace the database with the copy.
+    if (sameFile(file_, target.file_)) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("the backup file is the database file itself"));
+        return false;
+    }
     if (key_.isEmpty() != target.key_.isEmpty()) {
         // The engine's backup refuses to copy between a plain and an encrypted
         // database; an export writes the copy in the target's form instead.
@@ -567,14 +599,30 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
                         QString::fromUtf8(sqlite3_errmsg(target.conn_->db)));
         return false;
     }
+    // A step waits for a lock up to the busy timeout. A file still locked after
+    // another busy timeout is held by another program, which may keep it for
+    // ever: the backup gives up rather than freeze the window.
+    QElapsedTimer blocked;
     int rc;
-    while ((rc = sqlite3_backup_step(backup, -1)) == SQLITE_OK || rc == SQLITE_BUSY
-           || rc == SQLITE_LOCKED) {
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        if (rc != SQLITE_OK && !locked)
+            break;
+        if (!locked)
+            blocked.invalidate();
+        else if (!blocked.isValid())
+            blocked.start();
+        else if (blocked.hasExpired(busyTimeoutMs_))
+            break;
         QThread::msleep(10);
     }
-    sqlite3_backup_finish(backup);
+    sqlite3_backup_finish(backup); // rolls back whatever the target got of a failed copy
     if (rc != SQLITE_DONE) {
-        conn_->setError(rc & 0xff, QString::fromUtf8(sqlite3_errstr(rc)));
+        conn_->setError(rc & 0xff,
+                        rc == SQLITE_BUSY
+                            ? QStringLiteral("the database file or the backup file is in use by another program")
+                            : QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     conn_->setOk();

@@ -61,6 +61,10 @@ public:
     void setEncryptionKey(const QString& key) { key_ = key.toUtf8(); }
     bool hasEncryptionKey() const { return !key_.isEmpty(); }
 
+    // How long a call waits for a lock that another connection or program holds
+    // before it fails with code 5 (SQLITE_BUSY); 5 s unless set.
+    void setBusyTimeout(int milliseconds);
+
     // Multi-user mode is the write-ahead-log journal. Switching needs a connection.
     bool setMultiUser(bool on);
     bool multiUser() const { return multiUser_; }
@@ -85,7 +89,9 @@ public:
     bool decrypt();
 
     // Copies the whole open database into `target`, which must be connected (and
-    // keyed when it is to be encrypted). Synchronous.
+    // keyed when it is to be encrypted) and must not be the database file itself.
+    // Synchronous; a file still locked by another program after the busy timeout
+    // fails it, with the target left as it was.
     bool backUp(SQLiteDatabase& target);
 
     static QString libraryVersion();
@@ -138,4 +144,5 @@ private:
     QByteArray key_;
     QString userName_;
     bool multiUser_ = false;
+    int busyTimeoutMs_;
 };
