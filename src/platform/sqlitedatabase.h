@@ -83,8 +83,11 @@ public:
     void close();
 
     // Encrypts the open database with the key (re-keys an encrypted one) and
-    // reconnects with it; decrypt turns it into a plain file. On failure the file
-    // is left as it was.
+    // reconnects with it; decrypt turns it into a plain file. Both write a
+    // converted copy and put it in place of the file (the one a link leads to),
+    // keeping its mode and header settings. Refused while another connection of
+    // this program or another program has the file open. On failure the file is
+    // left as it was and opens with the old key.
     bool encrypt(const QString& key);
     bool decrypt();
 
@@ -134,6 +137,7 @@ public:
 
 private:
     bool open(bool create);
+    bool replaceWithKey(const QByteArray& newKey);
     bool convert(const QString& targetPath, const QByteArray& targetKey, SQLiteDatabase* reopen);
     bool reopenAfterReplace();
     bool keepConnectedAfterFailure();
