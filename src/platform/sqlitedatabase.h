@@ -61,6 +61,10 @@ public:
     void setEncryptionKey(const QString& key) { key_ = key.toUtf8(); }
     bool hasEncryptionKey() const { return !key_.isEmpty(); }
 
+    // How long a call waits for a lock that another connection or program holds
+    // before it fails with code 5 (SQLITE_BUSY); 5 s unless set.
+    void setBusyTimeout(int milliseconds);
+
     // Multi-user mode is the write-ahead-log journal. Switching needs a connection.
     bool setMultiUser(bool on);
     bool multiUser() const { return multiUser_; }
@@ -79,13 +83,18 @@ public:
     void close();
 
     // Encrypts the open database with the key (re-keys an encrypted one) and
-    // reconnects with it; decrypt turns it into a plain file. On failure the file
-    // is left as it was.
+    // reconnects with it; decrypt turns it into a plain file. Both write a
+    // converted copy and put it in place of the file (the one a link leads to),
+    // keeping its mode and header settings. Refused while another connection of
+    // this program or another program has the file open. On failure the file is
+    // left as it was and opens with the old key.
     bool encrypt(const QString& key);
     bool decrypt();
 
     // Copies the whole open database into `target`, which must be connected (and
-    // keyed when it is to be encrypted). Synchronous.
+    // keyed when it is to be encrypted) and must not be the database file itself.
+    // Synchronous; a file still locked by another program after the busy timeout
+    // fails it, with the target left as it was.
     bool backUp(SQLiteDatabase& target);
 
     static QString libraryVersion();
@@ -130,6 +139,7 @@ public:
 
 private:
     bool open(bool create);
+    bool replaceWithKey(const QByteArray& newKey);
     bool convert(const QString& targetPath, const QByteArray& targetKey, SQLiteDatabase* reopen);
     bool reopenAfterReplace();
     bool keepConnectedAfterFailure();
@@ -141,4 +151,5 @@ private:
     QString userName_;
     bool multiUser_ = false;
     bool textLeftUnrun_ = false;
+    int busyTimeoutMs_;
 };
