@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -69,27 +70,32 @@ private:
     }
 
     // Drives the dialog the seam is about to show: waits until its folder is listed
-    // with the database's type filled in, then names `choice` and accepts. Gives up
-    // after a while and closes whatever is modal, so that a dialog that never comes
-    // up or never lists the folder fails the test instead of hanging it.
+    // with the database's type filled in, then names `choice` and accepts, again
+    // until the dialog is gone. Gives up after a while and closes whatever is
+    // modal, so that a dialog that never comes up or never lists the folder fails
+    // the test instead of hanging it.
     static void driveFileDialog(QTimer& poll, const QString& database, const QString& choice,
                                 QString* failure)
     {
         const QDeadlineTimer deadline(20000);
-        QObject::connect(&poll, &QTimer::timeout, &poll, [=, &poll] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QObject::connect(&poll, &QTimer::timeout, &poll, [=] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
             const QModelIndex listed = dialog ? listedEntry(dialog, database) : QModelIndex();
             auto* model = qobject_cast<const QFileSystemModel*>(listed.model());
-            if (model && !model->type(listed).isEmpty()) {
-                poll.stop();
-                dialog->selectFile(choice);
-                static_cast<QDialog*>(dialog)->accept();
-            } else if (deadline.hasExpired()) {
-                poll.stop();
-                *failure = dialog ? QStringLiteral("the database was never listed")
-                                  : QStringLiteral("no file dialog came up");
-                if (QWidget* modal = QApplication::activeModalWidget())
+            if (deadline.hasExpired()) {
+                if (failure->isEmpty())
+                    *failure = dialog ? QStringLiteral("the dialog never listed or took the database")
+                                      : QStringLiteral("no file dialog came up");
+                if (modal)
                     modal->close();
+            } else if (model && !model->type(listed).isEmpty()) {
+                // selectFile leaves the name field alone while it has the focus,
+                // which the dialog may have taken by now: the name is typed in.
+                dialog->selectFile(choice);
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(choice).fileName());
+                static_cast<QDialog*>(dialog)->accept();
             }
         });
         poll.start(10);
