@@ -1,38 +1,23 @@
 #include "platform/sqlitedatabase.h"
 #include "platform/recordset.h"
+#include "platform/sqliteinternal.h"
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QHash>
-#include <QThread>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
 
 using sqlitelayer::Connection;
 using sqlitelayer::Statement;
+using sqlitelayer::execOne;
+using sqlitelayer::fileKey;
+using sqlitelayer::openFiles;
 
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
-
-void silenceCipherLog(sqlite3* db)
-{
-    // SQLCipher writes HMAC failures (every wrong key) to stderr; the caller gets
-    // the error code instead.
-    static bool done = false;
-    if (!done) {
-        done = true;
-        sqlite3_exec(db, "PRAGMA cipher_log_source = NONE", nullptr, nullptr, nullptr);
-    }
-}
 
 bool bindAll(sqlite3_stmt* stmt, const QVariantList& params)
 {
@@ -61,94 +46,15 @@ bool bindAll(sqlite3_stmt* stmt, const QVariantList& params)
     return true;
 }
 
-// Runs one statement to its end on a bare handle; used for the steps of a
-// conversion, which report through the connection's error state afterwards.
-int execOne(sqlite3* db, const char* sql, const QVariantList& params = {})
+void silenceCipherLog(sqlite3* db)
 {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return rc;
-    if (!bindAll(stmt, params)) {
-        sqlite3_finalize(stmt);
-        return SQLITE_RANGE;
+    // SQLCipher writes HMAC failures (every wrong key) to stderr; the caller gets
+    // the error code instead.
+    static bool done = false;
+    if (!done) {
+        done = true;
+        sqlite3_exec(db, "PRAGMA cipher_log_source = NONE", nullptr, nullptr, nullptr);
     }
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// The first column of the first row; `rc`, when given, gets the failure code (0
-// when a row came back).
-qint64 pragmaInt(sqlite3* db, const char* sql, int* rc = nullptr)
-{
-    sqlite3_stmt* stmt = nullptr;
-    qint64 value = 0;
-    int result = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (result == SQLITE_OK) {
-        result = sqlite3_step(stmt);
-        if (result == SQLITE_ROW) {
-            value = sqlite3_column_int64(stmt, 0);
-            result = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(stmt);
-    if (rc)
-        *rc = result;
-    return value;
-}
-
-// Gives the export copy the database's own value of a header setting.
-int copySetting(sqlite3* db, const char* name)
-{
-    const qint64 value = pragmaInt(db, QByteArray("PRAGMA main.").append(name).constData());
-    return execOne(db, QByteArray("PRAGMA delvorant_export.")
-                           .append(name)
-                           .append(" = ")
-                           .append(QByteArray::number(value))
-                           .constData());
-}
-
-void removeCompanions(const QString& path)
-{
-    QFile::remove(path + "-wal");
-    QFile::remove(path + "-shm");
-    QFile::remove(path + "-journal");
-}
-
-// Opens a file read-only on a handle of its own, with the key when one is given;
-// null when it cannot be opened.
-sqlite3* openReadOnly(const QString& path, const QByteArray& key)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    if (!key.isEmpty())
-        sqlite3_key_v2(db, "main", key.constData(), int(key.size()));
-    return db;
-}
-
-// Opens a file with a key on a handle of its own and checks that it reads whole.
-bool verifyFile(const QString& path, const QByteArray& key, qint64 expectedObjects)
-{
-    sqlite3* db = openReadOnly(path, key);
-    if (!db)
-        return false;
-    bool ok = false;
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW) {
-        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        ok = t && qstrcmp(t, "ok") == 0;
-    }
-    sqlite3_finalize(stmt);
-    ok = ok && pragmaInt(db, "SELECT count(*) FROM sqlite_master") == expectedObjects;
-    sqlite3_close_v2(db);
-    return ok;
 }
 
 // Whether the rest of a statement text holds nothing but blanks, semicolons and
@@ -180,74 +86,6 @@ const QString kNulInText = QStringLiteral(
     "the statement text holds a NUL character (U+0000) outside a string, where the engine "
     "stops reading");
 
-// Whether the key opens the file: its schema reads.
-bool opensWith(const QString& path, const QByteArray& key)
-{
-    sqlite3* db = openReadOnly(path, key);
-    if (!db)
-        return false;
-    const bool ok = execOne(db, "SELECT count(*) FROM sqlite_master") == SQLITE_OK;
-    sqlite3_close_v2(db);
-    return ok;
-}
-
-QByteArray pragmaText(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* stmt = nullptr;
-    QByteArray value;
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return value;
-}
-
-// Back to normal locking after lockFile; the engine lets go of the kept lock at
-// the next access to the file.
-void unlockFile(sqlite3* db)
-{
-    if (!sqlite3_get_autocommit(db))
-        execOne(db, "ROLLBACK");
-    execOne(db, "PRAGMA main.locking_mode = NORMAL");
-    execOne(db, "SELECT count(*) FROM main.sqlite_master");
-}
-
-// Takes the main file's exclusive lock and keeps it after the transaction: in
-// exclusive locking mode the engine holds a lock until the mode is set back, so
-// no other connection, of this program or another, reads or writes the file
-// until unlockFile. A write-ahead log is then used by this connection alone.
-// Answers SQLITE_BUSY when another connection still has the file open after the
-// busy timeout (in write-ahead-log mode even an idle one holds it).
-int lockFile(sqlite3* db)
-{
-    int rc = execOne(db, "PRAGMA main.locking_mode = EXCLUSIVE");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "BEGIN EXCLUSIVE");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "COMMIT");
-    if (rc != SQLITE_OK)
-        unlockFile(db);
-    return rc;
-}
-
-// Copies the write-ahead log into the file and empties it. A reader or writer
-// elsewhere that keeps part of the log from being copied shows only in the
-// result row; it is answered as SQLITE_BUSY.
-int checkpointAll(sqlite3* db)
-{
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA main.wal_checkpoint(TRUNCATE)", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            rc = sqlite3_column_int(stmt, 0) != 0 ? SQLITE_BUSY : SQLITE_OK;
-        else if (rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    return rc;
-}
-
 // Whether a failure comes from statements still running on the connection.
 bool blockedByOpenStatements(sqlite3* db, int rc)
 {
@@ -255,6 +93,28 @@ bool blockedByOpenStatements(sqlite3* db, int rc)
         return true;
     const char* message = sqlite3_errmsg(db);
     return message && std::strstr(message, "statements in progress");
+}
+
+} // namespace
+
+namespace sqlitelayer {
+
+// Runs one statement to its end on a bare handle; used for the steps of a
+// conversion, which report through the connection's error state afterwards.
+int execOne(sqlite3* db, const char* sql, const QVariantList& params)
+{
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (!bindAll(stmt, params)) {
+        sqlite3_finalize(stmt);
+        return SQLITE_RANGE;
+    }
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // Open connections per file, so that a conversion never swaps a file out from
@@ -273,18 +133,7 @@ QString fileKey(const QString& path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-// Whether two names lead to one file, also through a hard link.
-bool sameFile(const QString& a, const QString& b)
-{
-    struct stat sa;
-    struct stat sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0
-        && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return fileKey(a) == fileKey(b);
-}
-
-} // namespace
+} // namespace sqlitelayer
 
 // ---- Connection -------------------------------------------------------------
 
@@ -661,413 +510,3 @@ RecordSetPtr SQLiteDatabase::fieldSchema(const QString& table)
                                     "FROM pragma_table_info(?1)"),
                      {unquoteName(table)});
 }
-
-// ---- Encryption and backup ----------------------------------------------------
-
-bool SQLiteDatabase::encrypt(const QString& key)
-{
-    if (!conn_->db) {
-        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
-        return false;
-    }
-    const QByteArray newKey = key.toUtf8();
-    if (newKey.isEmpty()) {
-        conn_->setError(SQLITE_MISUSE, QStringLiteral("empty key"));
-        return false;
-    }
-    if (newKey == key_) {
-        conn_->setOk(); // already encrypted with this key
-        return true;
-    }
-    // A key change is a conversion like any other, never the engine's re-key:
-    // that answers success also when another program's write transaction or a
-    // full disk kept it from changing anything, and the file then no longer
-    // opens with the key it was given.
-    return replaceWithKey(newKey);
-}
-
-bool SQLiteDatabase::decrypt()
-{
-    if (!conn_->db) {
-        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
-        return false;
-    }
-    if (key_.isEmpty()) {
-        conn_->setOk(); // already plain
-        return true;
-    }
-    return replaceWithKey(QByteArray());
-}
-
-// Converts the open file to `newKey` and reconnects with it. Both keys are tried
-// on the result: the new one has to open it (the reconnect reads its schema), the
-// old one must not open it any more.
-bool SQLiteDatabase::replaceWithKey(const QByteArray& newKey)
-{
-    if (!convert(file_, newKey, this))
-        return keepConnectedAfterFailure();
-    QByteArray oldKey = key_;
-    key_ = newKey;
-    const bool reopened = reopenAfterReplace();
-    const bool oldKeyOpens = reopened && opensWith(file_, oldKey);
-    oldKey.fill('\0');
-    if (oldKeyOpens) {
-        conn_->setError(SQLITE_ERROR, QStringLiteral("the file still opens with its old key"));
-        return false;
-    }
-    return reopened;
-}
-
-bool SQLiteDatabase::backUp(SQLiteDatabase& target)
-{
-    if (!conn_->db || !target.conn_->db) {
-        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
-        return false;
-    }
-    // A copy onto the database itself would wait for its own lock for ever, or
-    // replace the database with the copy.
-    if (sameFile(file_, target.file_)) {
-        conn_->setError(SQLITE_MISUSE, QStringLiteral("the backup file is the database file itself"));
-        return false;
-    }
-    if (key_.isEmpty() != target.key_.isEmpty()) {
-        // The engine's backup refuses to copy between a plain and an encrypted
-        // database; an export writes the copy in the target's form instead.
-        if (!convert(target.file_, target.key_, &target)) {
-            if (!target.isConnected())
-                target.keepConnectedAfterFailure();
-            return false;
-        }
-        if (!target.reopenAfterReplace()) {
-            conn_->setError(target.errorCode(), target.errorMessage());
-            return false;
-        }
-        conn_->setOk();
-        return true;
-    }
-    sqlite3_backup* backup = sqlite3_backup_init(target.conn_->db, "main", conn_->db, "main");
-    if (!backup) {
-        conn_->setError(sqlite3_errcode(target.conn_->db),
-                        QString::fromUtf8(sqlite3_errmsg(target.conn_->db)));
-        return false;
-    }
-    // A step waits for a lock up to the busy timeout. A file still locked after
-    // another busy timeout is held by another program, which may keep it for
-    // ever: the backup gives up rather than freeze the window.
-    QElapsedTimer blocked;
-    int rc;
-    for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
-        const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
-        if (rc != SQLITE_OK && !locked)
-            break;
-        if (!locked)
-            blocked.invalidate();
-        else if (!blocked.isValid())
-            blocked.start();
-        else if (blocked.hasExpired(busyTimeoutMs_))
-            break;
-        QThread::msleep(10);
-    }
-    sqlite3_backup_finish(backup); // rolls back whatever the target got of a failed copy
-    if (rc != SQLITE_DONE) {
-        conn_->setError(rc & 0xff,
-                        rc == SQLITE_BUSY
-                            ? QStringLiteral("the database file or the backup file is in use by another program")
-                            : QString::fromUtf8(sqlite3_errstr(rc)));
-        return false;
-    }
-    conn_->setOk();
-    return true;
-}
-
-// Writes this database into a new file beside `targetPath` with the target key (an
-// empty key for a plain file), checks the copy, and puts it in place of the target.
-// `reopen` is the connection on the target file. It holds the target exclusively
-// from before the export until after the swap, so that no other program writes
-// into a file that is being replaced; it is closed after the swap and reconnected
-// by the caller through reopenAfterReplace. A link is followed: the file it leads
-// to is replaced in its own folder, with its own mode, and the link stays a link.
-// Unless every step succeeded the target is untouched and `reopen` stays connected.
-bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& targetKey,
-                             SQLiteDatabase* reopen)
-{
-    sqlite3* db = conn_->db;
-    sqlite3* targetDb = reopen->conn_->db;
-    const int ownConnections = reopen->isConnected() ? 1 : 0;
-    if (openFiles().value(fileKey(targetPath)) > ownConnections) {
-        conn_->setError(SQLITE_BUSY, QStringLiteral("the database file is open on another connection"));
-        return false;
-    }
-    if (!sqlite3_get_autocommit(db) || !sqlite3_get_autocommit(targetDb)) {
-        conn_->setError(SQLITE_ERROR, QStringLiteral("cannot convert the database inside a transaction"));
-        return false;
-    }
-    const QString realPath = fileKey(targetPath);
-    struct stat original;
-    if (::stat(QFile::encodeName(realPath).constData(), &original) != 0) {
-        conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot read ") + realPath);
-        return false;
-    }
-    const QFileInfo realInfo(realPath);
-    QString tempPath;
-    {
-        QTemporaryFile temp(realInfo.absolutePath() + QLatin1String("/.") + realInfo.fileName()
-                            + QLatin1String(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
-                                                 + realPath);
-            return false;
-        }
-        tempPath = temp.fileName();
-    }
-    const QString targetInUse = reopen == this ? QStringLiteral("the database file is in use by another program")
-                                               : QStringLiteral("the backup file is in use by another program");
-    auto fail = [&](int rc, const QString& message) {
-        if (!sqlite3_get_autocommit(db))
-            execOne(db, "ROLLBACK");
-        execOne(db, "DETACH DATABASE delvorant_export");
-        QFile::remove(tempPath);
-        removeCompanions(tempPath);
-        unlockFile(targetDb);
-        conn_->setError(rc & 0xff, message);
-        return false;
-    };
-    auto failOn = [&](int rc, sqlite3* handle) {
-        if ((rc & 0xff) == SQLITE_BUSY)
-            return fail(rc, QStringLiteral("the database file is in use by another program"));
-        return fail(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
-    };
-
-    conn_->finalizeAll();
-    reopen->conn_->finalizeAll();
-    int rc = lockFile(targetDb);
-    if ((rc & 0xff) == SQLITE_BUSY)
-        return fail(rc, targetInUse);
-    if (rc != SQLITE_OK)
-        return failOn(rc, targetDb);
-
-    rc = execOne(db, "ATTACH DATABASE ?1 AS delvorant_export KEY ?2",
-                 {tempPath, QString::fromUtf8(targetKey)});
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    // Header settings that the export leaves at their defaults and that only an
-    // empty file takes: the page size (a plain copy's; an encrypted one has the
-    // cipher's), then auto_vacuum, whose setting writes the copy's first page.
-    if (targetKey.isEmpty())
-        rc = copySetting(db, "page_size");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "auto_vacuum");
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    // One transaction, so that the copy is one state of the database. Counting
-    // the schema first takes the read lock, so that a lock held elsewhere shows
-    // with its own code (the export reports every failure as a plain error).
-    rc = execOne(db, "BEGIN");
-    qint64 objects = 0;
-    if (rc == SQLITE_OK)
-        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "SELECT sqlcipher_export('delvorant_export')");
-    // The export leaves out the two header values; carry them over by hand.
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "user_version");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "application_id");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "COMMIT");
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    rc = execOne(db, "DETACH DATABASE delvorant_export");
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    if (!verifyFile(tempPath, targetKey, objects))
-        return fail(SQLITE_CORRUPT, QStringLiteral("the converted copy did not verify"));
-
-    // The swap, still under the lock. The write-ahead log goes into the file
-    // first: anything left in it would be lost with the old file.
-    const bool walMode = pragmaText(targetDb, "PRAGMA main.journal_mode") == "wal";
-    rc = checkpointAll(targetDb);
-    if ((rc & 0xff) == SQLITE_BUSY)
-        return fail(rc, targetInUse);
-    if (rc != SQLITE_OK)
-        return failOn(rc, targetDb);
-    if (QFileInfo(realPath + QLatin1String("-wal")).size() > 0)
-        return fail(SQLITE_BUSY, targetInUse);
-    if (::chmod(QFile::encodeName(tempPath).constData(), original.st_mode & 07777) != 0)
-        return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the converted copy"));
-    const QByteArray realName = QFile::encodeName(realPath);
-    if (std::rename(QFile::encodeName(tempPath).constData(), realName.constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-        return fail(SQLITE_IOERR, QStringLiteral("cannot replace %1: %2").arg(realPath, reason));
-    }
-    // The engine keeps the log and its index beside a file that was replaced
-    // under it. They are this connection's own, empty, and must not be taken
-    // for the new file's.
-    if (walMode) {
-        QFile::remove(realPath + QLatin1String("-wal"));
-        QFile::remove(realPath + QLatin1String("-shm"));
-    }
-    reopen->close();
-    conn_->setOk();
-    return true;
-}
-
-// A conversion that failed after its connection let go of the file reconnects to
-// the untouched original, keeping the failure as the answer.
-bool SQLiteDatabase::keepConnectedAfterFailure()
-{
-    if (!isConnected()) {
-        const int code = conn_->errorCode;
-        const QString message = conn_->errorMessage;
-        reopenAfterReplace();
-        conn_->setError(code, message);
-    }
-    return false;
-}
-
-bool SQLiteDatabase::reopenAfterReplace()
-{
-    const bool wasMultiUser = multiUser_;
-    if (!open(false))
-        return false;
-    if (wasMultiUser)
-        return setMultiUser(true);
-    return true;
-}
-
-// ---- RecordSet ----------------------------------------------------------------
-
-RecordSet::RecordSet(std::shared_ptr<Connection> conn, std::shared_ptr<Statement> stmt)
-    : conn_(std::move(conn)), stmt_(std::move(stmt))
-{
-}
-
-RecordSet::~RecordSet() { close(); }
-
-sqlite3_stmt* RecordSet::statement() const { return stmt_ ? stmt_->stmt : nullptr; }
-
-bool RecordSet::eof() const { return !statement() || stmt_->atEnd; }
-
-bool RecordSet::moveNext()
-{
-    if (eof())
-        return false;
-    const int rc = sqlite3_step(stmt_->stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    stmt_->atEnd = true;
-    if (rc != SQLITE_DONE)
-        conn_->setErrorFromHandle(rc);
-    sqlite3_reset(stmt_->stmt); // release the read lock at once
-    return false;
-}
-
-void RecordSet::close()
-{
-    if (stmt_ && stmt_->stmt) {
-        sqlite3_finalize(stmt_->stmt);
-        stmt_->stmt = nullptr;
-        stmt_->atEnd = true;
-    }
-}
-
-int RecordSet::fieldCount() const
-{
-    return statement() ? sqlite3_column_count(stmt_->stmt) : 0;
-}
-
-Field RecordSet::field(const QString& name) const
-{
-    const int n = fieldCount();
-    for (int i = 0; i < n; ++i)
-        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
-            return Field(this, i);
-    return Field(this, -1);
-}
-
-QString RecordSet::columnName(int column) const
-{
-    if (column < 0 || column >= fieldCount())
-        return QString();
-    return QString::fromUtf8(sqlite3_column_name(stmt_->stmt, column));
-}
-
-QString RecordSet::declaredType(int column) const
-{
-    if (column < 0 || column >= fieldCount())
-        return QString();
-    return QString::fromUtf8(sqlite3_column_decltype(stmt_->stmt, column));
-}
-
-int RecordSet::columnType(int column) const
-{
-    if (eof() || column < 0 || column >= fieldCount())
-        return SQLITE_NULL;
-    return sqlite3_column_type(stmt_->stmt, column);
-}
-
-QByteArrayView RecordSet::textView(int column) const
-{
-    if (eof() || column < 0 || column >= fieldCount())
-        return {};
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_->stmt, column));
-    return QByteArrayView(text, text ? sqlite3_column_bytes(stmt_->stmt, column) : 0);
-}
-
-QByteArrayView RecordSet::blobView(int column) const
-{
-    if (eof() || column < 0 || column >= fieldCount())
-        return {};
-    const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_->stmt, column));
-    return QByteArrayView(data, data ? sqlite3_column_bytes(stmt_->stmt, column) : 0);
-}
-
-qint64 RecordSet::int64At(int column) const
-{
-    if (eof() || column < 0 || column >= fieldCount())
-        return 0;
-    return sqlite3_column_int64(stmt_->stmt, column);
-}
-
-double RecordSet::doubleAt(int column) const
-{
-    if (eof() || column < 0 || column >= fieldCount())
-        return 0.0;
-    return sqlite3_column_double(stmt_->stmt, column);
-}
-
-QString RecordSet::originTable(int column) const
-{
-    if (column < 0 || column >= fieldCount())
-        return QString();
-    return QString::fromUtf8(sqlite3_column_table_name(stmt_->stmt, column));
-}
-
-QString RecordSet::originColumn(int column) const
-{
-    if (column < 0 || column >= fieldCount())
-        return QString();
-    return QString::fromUtf8(sqlite3_column_origin_name(stmt_->stmt, column));
-}
-
-// ---- Field ----------------------------------------------------------------------
-
-QString Field::name() const { return rs_->columnName(column_); }
-
-QString Field::stringValue() const
-{
-    const QByteArrayView v = rs_->textView(column_);
-    return QString::fromUtf8(v.data(), v.size());
-}
-
-qint64 Field::integerValue() const { return rs_->int64At(column_); }
-
-double Field::doubleValue() const { return rs_->doubleAt(column_); }
-
-bool Field::booleanValue() const { return rs_->int64At(column_) != 0; }
-
-bool Field::isNull() const { return rs_->columnType(column_) == SQLITE_NULL; }
-
-QByteArray Field::blobValue() const { return rs_->blobView(column_).toByteArray(); }
