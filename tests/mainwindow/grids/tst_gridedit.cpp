@@ -87,6 +87,14 @@ class TestGridEdit : public QObject
         sqlite3_trace_v2(w.MyDatabaseSQlite->handle(), SQLITE_TRACE_STMT, traceWrites, &writes);
     }
 
+    // Runs a statement with bound values on a connection of its own.
+    static bool runBound(const QString& file, const QString& sql, const QVariantList& values)
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        return db.connect() && db.sqlExecute(sql, values);
+    }
+
     static void typeStatement(WindowDelvorant& w, const QString& sql)
     {
         w.SearchControlSQLdaten()->setText(sql);
@@ -237,12 +245,7 @@ private slots:
         for (int i = 0; value.size() < length; ++i)
             value += QString::number(i % 10);
         const QString file = freshFile("CREATE TABLE t (a TEXT);");
-        {
-            SQLiteDatabase db;
-            db.setDatabaseFile(file);
-            QVERIFY(db.connect());
-            QVERIFY(db.sqlExecute("INSERT INTO t VALUES (?)", {value}));
-        }
+        QVERIFY(runBound(file, "INSERT INTO t VALUES (?)", {value}));
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
@@ -462,12 +465,7 @@ private slots:
     {
         QString long1 = QString(102401, QChar('x'));
         const QString file = freshFile();
-        {
-            SQLiteDatabase db;
-            db.setDatabaseFile(file);
-            QVERIFY(db.connect());
-            QVERIFY(db.sqlExecute("INSERT INTO books (id, title) VALUES (15, ?)", {long1}));
-        }
+        QVERIFY(runBound(file, "INSERT INTO books (id, title) VALUES (15, ?)", {long1}));
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
@@ -554,12 +552,7 @@ private slots:
                                        "INSERT INTO t VALUES ('1', '2', '3'), ('4', '5', '6');"
                                        "CREATE TABLE u (a TEXT);"
                                        "INSERT INTO u VALUES ('x'), ('y');");
-        {
-            SQLiteDatabase db;
-            db.setDatabaseFile(file);
-            QVERIFY(db.connect());
-            QVERIFY(db.sqlExecute("INSERT INTO u VALUES (?), ('z')", {QString(102401, QChar('w'))}));
-        }
+        QVERIFY(runBound(file, "INSERT INTO u VALUES (?), ('z')", {QString(102401, QChar('w'))}));
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
