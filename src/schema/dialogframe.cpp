@@ -1,0 +1,168 @@
+#include "schema/dialogframe.h"
+
+#include "app/drawing.h"
+#include "app/helpers.h"
+#include "app/moduleglobal.h"
+#include "controls/textareacode.h"
+#include "mainwindow/windowdelvorant.h"
+#include "platform/dialogseam.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+
+QUrl sqliteDocumentationPage(const QString& page)
+{
+    return QUrl(QStringLiteral("https://www.sqlite.org/") + page);
+}
+
+DialogFrame::DialogFrame(WindowDelvorant* window, const QString& objectName, int width,
+                         int height)
+    : QDialog(window), delvorantWindow_(window)
+{
+    setObjectName(objectName);
+    setWindowTitle(QString());
+    // A sheet: no close, minimise or maximise button, and a fixed size.
+    setWindowFlags(Qt::Sheet | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(width, height);
+}
+
+DialogFrame::~DialogFrame() = default;
+
+void DialogFrame::makeIconCanvas(int left, int top)
+{
+    canvas1_ = new AppIconCanvas(this);
+    canvas1_->setObjectName(QStringLiteral("Canvas1"));
+    canvas1_->setGeometry(left, top, 129, 130);
+    canvas1_->setFocusPolicy(Qt::NoFocus);
+    canvas1_->setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DialogFrame::makeButtons(const QString& defaultCaption, const QRect& defaultPlace,
+                              const QRect& cancelPlace)
+{
+    pushButton2_ = new QPushButton(QStringLiteral("Cancel"), this);
+    pushButton2_->setObjectName(QStringLiteral("PushButton2"));
+    pushButton2_->setGeometry(cancelPlace);
+    pushButton2_->setAutoDefault(false);
+
+    pushButton1_ = new QPushButton(defaultCaption, this);
+    pushButton1_->setObjectName(QStringLiteral("PushButton1"));
+    pushButton1_->setGeometry(defaultPlace);
+    pushButton1_->setDefault(true);
+
+    connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+void DialogFrame::makeHelpButton(const QString& objectName, const QRect& place,
+                                 const QString& page)
+{
+    helpButton_ = new QPushButton(QStringLiteral("Help"), this);
+    helpButton_->setObjectName(objectName);
+    helpButton_->setGeometry(place);
+    helpButton_->setAutoDefault(false);
+    connect(helpButton_, &QPushButton::clicked, this,
+            [page] { dialogs().openUrl(sqliteDocumentationPage(page)); });
+}
+
+void DialogFrame::runSheet() { dialogs().exec(this); }
+
+void DialogFrame::closeSheet(bool accepted)
+{
+    if (accepted)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+void DialogFrame::PushButton2_Action() { closeSheet(false); }
+
+void DialogFrame::reject() { PushButton2_Action(); }
+
+void DialogFrame::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    ModuleGlobal::DrawWindowBackground(g, width(), height());
+}
+
+void setUpSqlEditor(TextAreaCode* editor)
+{
+    QFont font = editor->font();
+    if (ModuleGlobal::FontInstalliert(QStringLiteral("Source Code Pro"))) {
+        font.setFamily(QStringLiteral("Source Code Pro"));
+        font.setPointSize(13);
+    } else {
+        font.setFamily(QStringLiteral("Monaco"));
+        font.setPointSize(12);
+    }
+    editor->setFont(font);
+    editor->Update();
+}
+
+PaintedListDelegate::PaintedListDelegate(TextPainter painter, QObject* parent)
+    : QStyledItemDelegate(parent), painter_(std::move(painter))
+{
+}
+
+void PaintedListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const bool selected = option.state & QStyle::State_Selected;
+
+    painter->save();
+    painter->fillRect(option.rect, Einstellungen::prefColorBackground);
+    if (selected) {
+        painter->setOpacity(0.3);
+        painter->fillRect(option.rect, Einstellungen::prefColorBackgroundSelected);
+        painter->setOpacity(1.0);
+    }
+
+    if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        QStyleOptionViewItem check = opt;
+        check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt,
+                                           opt.widget);
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= opt.checkState == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
+    }
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    painter->setFont(opt.font);
+    painter->setPen(Einstellungen::prefColorFont);
+    if (!painter_ || !painter_(*painter, option.rect, index.row(), index.column(), text, selected))
+        drawCellText(*painter, option.rect, text);
+    painter->restore();
+}
+
+void drawCellText(QPainter& g, const QRect& cell, const QString& text)
+{
+    g.drawText(cell.left() + 4, cell.top() + 14, text);
+}
+
+void setUpPaintedList(QTableWidget* list, PaintedListDelegate::TextPainter painter)
+{
+    QFont font = list->font();
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPointSize(11);
+    list->setFont(font);
+    list->horizontalHeader()->setVisible(true);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->horizontalHeader()->setSectionsMovable(false);
+    list->verticalHeader()->setVisible(false);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(20);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    list->setDragEnabled(false);
+    list->setShowGrid(false);
+    list->setItemDelegate(new PaintedListDelegate(std::move(painter), list));
+}
