@@ -86,3 +86,17 @@ QString WindowDelvorant::RecordCount(const QString& table)
         return QString();
     return SchemaTexts::recordCountText(rs->idxField(1).stringValue());
 }
+
+bool WindowDelvorant::SchemaNameInUse(const QString& name)
+{
+    if (!MyDatabaseSQlite || !MyDatabaseSQlite->isConnected())
+        return false;
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(
+        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
+                       "AND name = ?1 COLLATE NOCASE"),
+        {name});
+    const bool found = rs && !rs->eof();
+    if (rs)
+        rs->close();
+    return found;
+}

@@ -143,6 +143,10 @@ public:
     void DatabaseForeignKeys();
     // "<count> Records" for the table, empty for none or a failed count.
     QString RecordCount(const QString& table);
+    // Whether a table, view or index of that name exists in the file, letter case
+    // ignored (the engine's own rule for names). False also when the file cannot be
+    // read, which the caller's own statement then reports.
+    bool SchemaNameInUse(const QString& name);
     // The table's field list text; with addRows its field rows go under the row
     // being expanded. The master answers the empty text (and logs why) when a
     // name, type or default holds a TAB, CR or LF that the text cannot carry.

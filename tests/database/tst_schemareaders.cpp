@@ -335,6 +335,33 @@ private slots:
         QCOMPARE(w.schemaList()->rowCount(), 0);
     }
 
+    // Names of tables, views and indexes are taken in any letter case; trigger and
+    // column names are not names a new table or index could collide with.
+    void schemaNameInUse_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inUse");
+        QTest::newRow("table") << "orders" << true;
+        QTest::newRow("table, other case") << "ORDERS" << true;
+        QTest::newRow("quoted name") << "we\"i]rd" << true;
+        QTest::newRow("view") << "V_Orders" << true;
+        QTest::newRow("index") << "idx order]s" << true;
+        QTest::newRow("trigger") << "trg_insert" << false;
+        QTest::newRow("column") << "total" << false;
+        QTest::newRow("free") << "invoices" << false;
+        QTest::newRow("quote in name") << "o'rders" << false;
+    }
+    void schemaNameInUse()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, inUse);
+        ScopedDialogs seam;
+        const QString file = makeFile("names.sqlite", shopSql());
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        QCOMPARE(w.SchemaNameInUse(name), inUse);
+    }
+
     void varnoDatabase_data()
     {
         QTest::addColumn<int>("tables");
