@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "schema/dialogframe.h"
+
 #include <QString>
 
-class QPushButton;
-class QWidget;
 class TextAreaCode;
+class WindowDelvorant;
 
 // The SQL script sheet: a colouring SQL editor that starts with an example script,
 // and the buttons "Execute" and "Cancel". It only edits the text; the main window
 // runs it.
-class WindowExecute : public QDialog
+class WindowExecute : public DialogFrame
 {
     Q_OBJECT
 
@@ -18,33 +18,18 @@ public:
     // Shows a new sheet modally over `window` and answers the editor's text as it
     // stands when "Execute" closed the sheet, or the empty text after "Cancel".
     // Every showing starts again from the example script.
-    static QString ShowMe(QWidget* window);
+    static QString ShowMe(WindowDelvorant* window);
 
-    explicit WindowExecute(QWidget* parent = nullptr);
+    explicit WindowExecute(WindowDelvorant* window);
     ~WindowExecute() override;
 
-    QPushButton* PushButton1() const { return pushButton1_; }
-    QPushButton* PushButton2() const { return pushButton2_; }
-    QWidget* Canvas1() const { return canvas1_; }
     TextAreaCode* TextArea1() const { return textArea1_; }
 
-    // The answer so far: the script once "Execute" took it.
-    QString result() const { return SQLCommando; }
-
-public slots:
-    void reject() override;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void PushButton1_Action() override;
+    void PushButton2_Action() override;
 
 private:
-    void PushButton1_Action();
-    void PushButton2_Action();
-    void TextArea1_Open();
-
     QString SQLCommando;
-    QPushButton* pushButton1_ = nullptr;
-    QPushButton* pushButton2_ = nullptr;
-    QWidget* canvas1_ = nullptr;
     TextAreaCode* textArea1_ = nullptr;
 };

@@ -23,9 +23,7 @@ private:
 
     QString freshFile(const QString& name, const QString& key, const QString& sql)
     {
-        const QString path = dir_.filePath(name);
-        QFile::remove(path);
-        return makeDatabase(path, key, sql) ? path : QString();
+        return freshDatabase(dir_, name, key, sql);
     }
 
     // Scripts the script sheet: replaces the editor's text (unless it is null) and

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menubar.h"
+#include "support/databasefixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // Choosing menu items as a user does: the window comes to the front, the menu
@@ -48,6 +50,16 @@ inline bool choose(QMainWindow* window, const QString& name)
         return false;
     item->trigger();
     return true;
+}
+
+// A new database file of that name in the folder, holding what the SQL made;
+// the empty text when it could not be made.
+inline QString freshDatabase(const QTemporaryDir& dir, const QString& name, const QString& key,
+                             const QString& sql)
+{
+    const QString path = dir.filePath(name);
+    QFile::remove(path);
+    return fixture::makeDatabase(path, key, sql) ? path : QString();
 }
 
 // Runs a command-line program with the text on its standard input and answers
