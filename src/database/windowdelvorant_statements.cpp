@@ -38,7 +38,11 @@ bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
     if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("BEGIN TRANSACTION")))
         return false;
 
+    // The text runs all or nothing: a statement of it that would commit or end
+    // the transaction is refused, since nothing could undo what came before it.
+    db.setTransactionStatementsRefused(true);
     db.sqlExecute(sql);
+    db.setTransactionStatementsRefused(false);
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
         db.rollback();
         return false;

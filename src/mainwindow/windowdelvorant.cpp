@@ -2,7 +2,6 @@
 
 #include "app/app.h"
 #include "app/drawing.h"
-#include "app/menubar.h"
 #include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
@@ -37,18 +36,6 @@ void WindowDelvorant::Event_Open()
 void WindowDelvorant::Event_Paint(QPainter& painter)
 {
     ModuleGlobal::DrawWindowBackground(painter, formArea()->width(), formArea()->height());
-}
-
-void WindowDelvorant::AddMenuHandlers()
-{
-    MainMenuBar::instance()->addMenuHandler(this, QStringLiteral("FileCloseWindow"),
-                                            [this] { return _FileCloseWindow_Action(); });
-}
-
-bool WindowDelvorant::_FileCloseWindow_Action()
-{
-    close();
-    return true;
 }
 
 void WindowDelvorant::closeEvent(QCloseEvent* event)

@@ -254,9 +254,29 @@ public:
     void BevelButtonNewRecord_MouseAction();
     void BevelButtonDeleteRecord_MouseAction();
 
-    // ---- Menu handlers (mainwindow/windowdelvorant.cpp) -----------------------
+    // ---- Window menu, backup, SQL script and printing --------------------------
+    // (mainwindow/windowdelvorant_menu.cpp, database/windowdelvorant_backup.cpp)
 
+    // The ten menu items this window serves. Each answers true: the item was
+    // handled, also after a No, a cancelled prompt or a failure (which is in the
+    // error log).
+    bool _ToolsVacuum_Action();
+    bool _ToolsSQLExecute_Action();
     bool _FileCloseWindow_Action();
+    bool _ToolsDecryptDatabase_Action();
+    bool _ToolsEncryptDatabase_Action();
+    bool _ToolsOptimize_Action();
+    bool _ToolsBackup_Action();
+    bool _ToolsPragmas_Action();
+    bool _PrintSubtable_Action();
+    bool _PrintTable_Action();
+    // "Print...": the main grid, once a table is chosen.
+    void BevelButtonPrint_Action();
+    // Writes a verified copy of the database (encrypted with a key of its own when
+    // one is given) into a file the user chooses, never the database file itself.
+    void DatabaseBackup();
+    // Runs the script of the script sheet as one transaction, then re-reads the tables.
+    void DatabaseExecute();
 
 protected:
     // The window's close request: ends a pending edit, closes the connection and

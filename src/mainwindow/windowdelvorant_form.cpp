@@ -38,7 +38,7 @@ const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonCreateField"),    QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
-    QStringLiteral("BevelButtonImportTable"),    QStringLiteral("BevelButtonPrint"),
+    QStringLiteral("BevelButtonImportTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };

@@ -95,6 +95,18 @@ bool blockedByOpenStatements(sqlite3* db, int rc)
     return message && std::strstr(message, "statements in progress");
 }
 
+// The authorizer of a connection that refuses transaction statements. The engine
+// reports END as COMMIT.
+int refuseTransactionStatements(void* context, int action, const char* operation, const char*,
+                                const char*, const char*)
+{
+    auto* conn = static_cast<Connection*>(context);
+    if (action != SQLITE_TRANSACTION || !conn->refuseTransactions)
+        return SQLITE_OK;
+    conn->refusedTransaction = operation ? QByteArray(operation) : QByteArray("BEGIN");
+    return SQLITE_DENY;
+}
+
 } // namespace
 
 namespace sqlitelayer {
@@ -159,6 +171,13 @@ void Connection::setErrorFromHandle(int code)
         message = QString::fromUtf8(sqlite3_errmsg(db));
     if (message.isEmpty() || message == QLatin1String("not an error"))
         message = QString::fromUtf8(sqlite3_errstr(primary));
+    if (primary == SQLITE_AUTH && !refusedTransaction.isEmpty()) {
+        const QString what = refusedTransaction == "COMMIT" ? QStringLiteral("COMMIT or END")
+                                                            : QString::fromLatin1(refusedTransaction);
+        message = what + QStringLiteral(" is not allowed here: the statements run as one "
+                                        "transaction, all or nothing");
+        refusedTransaction.clear();
+    }
     setError(primary, message);
 }
 
@@ -268,6 +287,8 @@ bool SQLiteDatabase::open(bool create)
         return false;
     }
     conn_->db = db;
+    if (conn_->refuseTransactions)
+        sqlite3_set_authorizer(db, refuseTransactionStatements, conn_.get());
     conn_->setOk();
     multiUser_ = false;
     openKey_ = fileKey(file_);
@@ -296,6 +317,15 @@ void SQLiteDatabase::close()
     if (--openFiles()[openKey_] <= 0)
         openFiles().remove(openKey_);
     openKey_.clear();
+}
+
+void SQLiteDatabase::setTransactionStatementsRefused(bool refuse)
+{
+    conn_->refuseTransactions = refuse;
+    conn_->refusedTransaction.clear();
+    if (conn_->db)
+        sqlite3_set_authorizer(conn_->db, refuse ? refuseTransactionStatements : nullptr,
+                               refuse ? conn_.get() : nullptr);
 }
 
 bool SQLiteDatabase::setMultiUser(bool on)

@@ -31,6 +31,10 @@ struct Connection
     bool error = false;
     int errorCode = 0;
     QString errorMessage;
+    // While set, statements that begin or end a transaction are refused when
+    // they are prepared; the last one refused ("BEGIN", "COMMIT" or "ROLLBACK").
+    bool refuseTransactions = false;
+    QByteArray refusedTransaction;
 
     void setOk();
     void setError(int code, const QString& message);
@@ -125,6 +129,13 @@ public:
     bool sqlExecuteSingle(const QString& sql);
     bool commit();
     bool rollback();
+
+    // While on, a statement that would begin or end a transaction (BEGIN, COMMIT,
+    // END, ROLLBACK) fails when it is prepared, with SQLITE_AUTH and a message
+    // that names it; savepoints stay allowed. Callers that run a text inside a
+    // transaction of their own switch it on for that text, so that the text
+    // cannot commit part of itself or end the transaction early.
+    void setTransactionStatementsRefused(bool refuse);
 
     bool error() const { return conn_->error; }
     int errorCode() const { return conn_->errorCode; }

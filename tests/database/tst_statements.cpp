@@ -136,6 +136,56 @@ private slots:
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
     }
 
+    // The wrapper runs its text as one transaction: a statement of the text that
+    // would begin or end a transaction is refused before it runs, and everything
+    // before it is rolled back. Savepoints inside the transaction stay allowed.
+    void wrapperRefusesTransactionStatements_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("named"); // the refused statement, or the rows kept
+        QTest::newRow("COMMIT") << "COMMIT" << true << "COMMIT";
+        QTest::newRow("COMMIT TRANSACTION") << "COMMIT TRANSACTION" << true << "COMMIT";
+        QTest::newRow("END") << "END" << true << "END";
+        QTest::newRow("END TRANSACTION") << "end transaction" << true << "END";
+        QTest::newRow("ROLLBACK") << "ROLLBACK" << true << "ROLLBACK";
+        QTest::newRow("BEGIN") << "BEGIN" << true << "BEGIN";
+        QTest::newRow("BEGIN IMMEDIATE") << "BEGIN IMMEDIATE TRANSACTION" << true << "BEGIN";
+        QTest::newRow("savepoint released") << "SAVEPOINT s; INSERT INTO t (name) VALUES ('in'); RELEASE s"
+                                            << false << "alpha,first,in,last";
+        QTest::newRow("savepoint rolled back") << "SAVEPOINT s; DELETE FROM t; ROLLBACK TO s; RELEASE s"
+                                               << false << "alpha,first,last";
+    }
+
+    void wrapperRefusesTransactionStatements()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, refused);
+        QFETCH(QString, named);
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("transactions.sqlite"));
+        QVERIFY(w);
+        const QString path = w->MyDatabaseSQliteFile;
+        const int before = errorLogCount();
+        const QString text = "INSERT INTO t (name) VALUES ('first');" + statement
+                             + ";INSERT INTO t (name) VALUES ('last');";
+        QCOMPARE(w->SQLExecute(text, "Test.Transactions"), !refused);
+        if (refused) {
+            QCOMPARE(errorLogCount(), before + 1);
+            QCOMPARE(newestError(WindowErrorlog::ColError), QString("23"));
+            const QString why = newestError(WindowErrorlog::ColDescription);
+            QVERIFY2(why.contains(named) && why.contains("one transaction"), qPrintable(why));
+            QCOMPARE(newestError(WindowErrorlog::ColStatement), text);
+            QCOMPARE(query(path, QString(), "SELECT group_concat(name) FROM t"), QString("alpha"));
+        } else {
+            QCOMPARE(errorLogCount(), before);
+            QCOMPARE(query(path, QString(), "SELECT group_concat(name) FROM t"), named);
+        }
+        // The refusal ends with the wrapper: the connection's own calls may commit.
+        QVERIFY(w->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t (name) VALUES ('own'); COMMIT"));
+        QVERIFY(query(path, QString(), "SELECT group_concat(name) FROM t").endsWith("own"));
+    }
+
     // The engine stops reading a text at U+0000 outside a string. The calls end,
     // each in a child process given ten seconds, and report a failure; nothing
     // after the NUL runs.

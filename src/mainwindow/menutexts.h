@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The fixed texts of the main window's menu handlers.
+namespace MenuTexts {
+
+inline const QString kVacuum = QStringLiteral("VACUUM");
+inline const QString kOptimize = QStringLiteral("PRAGMA optimize");
+
+// The progress sheet's line while a database is vacuumed.
+QString vacuumLabel(const QString& databaseName);
+
+} // namespace MenuTexts

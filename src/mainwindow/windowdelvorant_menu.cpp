@@ -1,0 +1,163 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/helpers.h"
+#include "app/menubar.h"
+#include "app/windowablaufbalken.h"
+#include "controls/qvlistboxprinter.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/menutexts.h"
+#include "platform/dialogseam.h"
+#include "tools/windowpassword.h"
+#include "tools/windowpragmas.h"
+
+#include <QFileInfo>
+#include <QPushButton>
+
+// The ten menu items a main window serves itself, and the "Print..." button. Every
+// handler acts on this window's database and grids only; failures of the engine go
+// to the error log.
+
+using ModuleGlobal::ALERT;
+using ModuleGlobal::FRAGE;
+
+void WindowDelvorant::AddMenuHandlers()
+{
+    MainMenuBar* bar = MainMenuBar::instance();
+    using Handler = bool (WindowDelvorant::*)();
+    const std::pair<const char*, Handler> items[] = {
+        {"ToolsVacuum", &WindowDelvorant::_ToolsVacuum_Action},
+        {"ToolsSQLExecute", &WindowDelvorant::_ToolsSQLExecute_Action},
+        {"FileCloseWindow", &WindowDelvorant::_FileCloseWindow_Action},
+        {"ToolsDecryptDatabase", &WindowDelvorant::_ToolsDecryptDatabase_Action},
+        {"ToolsEncryptDatabase", &WindowDelvorant::_ToolsEncryptDatabase_Action},
+        {"ToolsOptimize", &WindowDelvorant::_ToolsOptimize_Action},
+        {"ToolsBackup", &WindowDelvorant::_ToolsBackup_Action},
+        {"ToolsPragmas", &WindowDelvorant::_ToolsPragmas_Action},
+        {"PrintSubtable", &WindowDelvorant::_PrintSubtable_Action},
+        {"PrintTable", &WindowDelvorant::_PrintTable_Action},
+    };
+    for (const auto& [name, handler] : items) {
+        const QString item = QString::fromLatin1(name);
+        if (item == QLatin1String("FileCloseWindow")) {
+            // Closing waits by itself for an operation under the progress sheet.
+            bar->addMenuHandler(this, item, [this, handler] { return (this->*handler)(); });
+            continue;
+        }
+        // While an operation runs under the progress sheet (there is one, for the
+        // whole process), no second one starts: it would run on a connection in use.
+        bar->addMenuHandler(this, item, [this, handler] {
+            if (WindowAblaufbalken::isRunning()) {
+                dialogs().beep();
+                return true;
+            }
+            return (this->*handler)();
+        });
+    }
+    connect(BevelButtonPrint(), &QPushButton::clicked, this,
+            &WindowDelvorant::BevelButtonPrint_Action);
+}
+
+bool WindowDelvorant::_ToolsVacuum_Action()
+{
+    if (!MyDatabaseSQlite)
+        return true;
+    if (!FRAGE(this, QStringLiteral("Do you really want to vacuum the Database?"), QString()))
+        return true;
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(this, false);
+    sheet->Update(MenuTexts::vacuumLabel(GetDatabaseName()), 1, 0);
+    MyDatabaseSQlite->sqlExecute(MenuTexts::kVacuum);
+    // Checked at once: the update below lets events through.
+    IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsVacuum"),
+                             MenuTexts::kVacuum);
+    sheet->Update(MenuTexts::vacuumLabel(GetDatabaseName()), 1, 1);
+    sheet->close();
+    return true;
+}
+
+bool WindowDelvorant::_ToolsOptimize_Action()
+{
+    if (!MyDatabaseSQlite)
+        return true;
+    if (!FRAGE(this, QStringLiteral("Do you really want to optimize the Database?"), QString()))
+        return true;
+    MyDatabaseSQlite->sqlExecute(MenuTexts::kOptimize);
+    if (IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsOptimize"),
+                                 MenuTexts::kOptimize))
+        ALERT(this, QStringLiteral("The database is optimized"), QString());
+    return true;
+}
+
+// The conversions write a verified copy, put it in place of the file and connect
+// the window's connection to it again, with the new key or none; on failure the
+// file stays as it was and the connection on it.
+bool WindowDelvorant::_ToolsDecryptDatabase_Action()
+{
+    MyDatabaseSQlite->decrypt();
+    if (IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"),
+                                 QStringLiteral("Decrypt")))
+        ALERT(this, QStringLiteral("The database is decrypted!"), QString());
+    return true;
+}
+
+bool WindowDelvorant::_ToolsEncryptDatabase_Action()
+{
+    QString key = WindowPassword::ShowMe(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    if (key.isEmpty())
+        return true;
+    MyDatabaseSQlite->encrypt(key);
+    key.fill(QLatin1Char(' '));
+    // The log names the operation, never the key.
+    IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"),
+                             QStringLiteral("Encrypt"));
+    return true;
+}
+
+bool WindowDelvorant::_ToolsSQLExecute_Action()
+{
+    DatabaseExecute();
+    return true;
+}
+
+bool WindowDelvorant::_ToolsBackup_Action()
+{
+    DatabaseBackup();
+    return true;
+}
+
+bool WindowDelvorant::_ToolsPragmas_Action()
+{
+    WindowPragmas::ShowMe(this);
+    return true;
+}
+
+bool WindowDelvorant::_FileCloseWindow_Action()
+{
+    close();
+    return true;
+}
+
+// Both grids print as they are shown, scaled to the page width, with the table and
+// the database file named in the footer.
+bool WindowDelvorant::_PrintTable_Action()
+{
+    qvListboxPrinter1()->Print(*ListboxDaten(), true, CurrentTable,
+                               QFileInfo(MyDatabaseSQliteFile).fileName());
+    return true;
+}
+
+bool WindowDelvorant::_PrintSubtable_Action()
+{
+    qvListboxPrinter1()->Print(*ListboxDatenSubrecords(), true, CurrentSubTable,
+                               QFileInfo(MyDatabaseSQliteFile).fileName());
+    return true;
+}
+
+void WindowDelvorant::BevelButtonPrint_Action()
+{
+    if (CurrentTable.isEmpty()) {
+        ALERT(nullptr, QStringLiteral("Please select a table first"), QString());
+        return;
+    }
+    _PrintTable_Action();
+}
