@@ -34,14 +34,6 @@ struct Failure
     QString message;
 };
 
-// The same file, whatever way its path was written.
-QString samePathKey(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 Failure failureOf(const SQLiteDatabase& db) { return {db.errorCode(), db.errorMessage()}; }
 
 // The first column of the first row of a query, or the empty text.
@@ -164,7 +156,7 @@ void WindowDelvorant::DatabaseBackup()
     const QString target = QFileInfo(chosen).absoluteFilePath();
 
     // The copy never takes the place of a database that a window is working on.
-    if (!MyDatabaseSQliteFile.isEmpty() && samePathKey(target) == samePathKey(MyDatabaseSQliteFile)) {
+    if (!MyDatabaseSQliteFile.isEmpty() && sameFile(target, MyDatabaseSQliteFile)) {
         ModuleGlobal::ALERT(this, QStringLiteral("The backup cannot replace the database itself."),
                             QStringLiteral("Choose another name for the backup."));
         return;

@@ -15,14 +15,6 @@ namespace {
 
 constexpr int kNotADatabase = 26; // SQLITE_NOTADB: encrypted, wrong key, or no database
 
-// The same file, whatever way its path was written.
-QString samePathKey(const QString& path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
 // Removes a file when it is there; false only when it stays.
 bool removeIfPresent(const QString& path)
 {
@@ -39,13 +31,22 @@ void WindowDelvorant::setTitleFromFile(const QString& path)
     setWindowFilePath(path);
 }
 
+bool WindowDelvorant::sameFile(const QString& a, const QString& b)
+{
+    auto key = [](const QString& path) {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    };
+    return key(a) == key(b);
+}
+
 bool WindowDelvorant::fileOpenInAnotherWindow(const QString& path) const
 {
-    const QString key = samePathKey(path);
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* other = qobject_cast<WindowDelvorant*>(w);
         if (other && other != this && other->MyDatabaseSQlite->isConnected()
-            && samePathKey(other->MyDatabaseSQliteFile) == key)
+            && sameFile(other->MyDatabaseSQliteFile, path))
             return true;
     }
     return false;

@@ -384,6 +384,8 @@ private:
     void bindGrids();
     // Whether another main window has this file connected.
     bool fileOpenInAnotherWindow(const QString& path) const;
+    // Whether two paths name the same file, whatever way each was written.
+    static bool sameFile(const QString& a, const QString& b);
     void setTitleFromFile(const QString& path);
 
     Controls c_;

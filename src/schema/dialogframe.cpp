@@ -32,6 +32,8 @@ DialogFrame::DialogFrame(WindowDelvorant* window, const QString& objectName, int
 
 DialogFrame::~DialogFrame() = default;
 
+WindowDelvorant* DialogFrame::DelvorantWindow() const { return delvorantWindow_.data(); }
+
 void DialogFrame::makeIconCanvas(int left, int top)
 {
     canvas1_ = new AppIconCanvas(this);

@@ -34,7 +34,8 @@ public:
     DialogFrame(WindowDelvorant* window, const QString& objectName, int width, int height);
     ~DialogFrame() override;
 
-    WindowDelvorant* DelvorantWindow() const { return delvorantWindow_; }
+    // The main window that opened the dialog, or none once it has closed.
+    WindowDelvorant* DelvorantWindow() const;
 
     QWidget* Canvas1() const { return canvas1_; }
     QPushButton* PushButton1() const { return pushButton1_; }
