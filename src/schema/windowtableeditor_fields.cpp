@@ -2,6 +2,7 @@
 
 #include "app/drawing.h"
 #include "app/moduleglobal.h"
+#include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
 #include "schema/fieldgrid.h"
@@ -97,11 +98,7 @@ void FieldGrid::mousePressEvent(QMouseEvent* event)
 
 void FieldGrid::keyPressEvent(QKeyEvent* event)
 {
-    QString key = event->text();
-    if (event->key() == Qt::Key_Backspace)
-        key = QString(QChar(8));
-    else if (event->key() == Qt::Key_Delete)
-        key = QString(QChar(127));
+    const QString key = DataGrid::keyText(event);
     if (!key.isEmpty() && onKeyDown && onKeyDown(key)) {
         event->accept();
         return;

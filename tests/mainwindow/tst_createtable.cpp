@@ -5,7 +5,7 @@
 #include "schema/windowfield.h"
 #include "schema/windowtableeditor.h"
 #include "support/databasefixture.h"
-#include "support/schemalists.h"
+#include "app/moduleglobal.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        fillSchemaLists();
+        ModuleGlobal::FillSchemaLists();
     }
 
     void createTable_data()

@@ -2,7 +2,7 @@
 #include "schema/sqltabpanel.h"
 #include "schema/tabletexts.h"
 #include "support/databasefixture.h"
-#include "support/schemalists.h"
+#include "app/moduleglobal.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,7 +68,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        fixture::fillSchemaLists();
+        ModuleGlobal::FillSchemaLists();
     }
 
     void createTable_data()

@@ -2,7 +2,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "schema/windowfield.h"
 #include "support/databasefixture.h"
-#include "support/schemalists.h"
+#include "app/moduleglobal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,7 +46,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        fillSchemaLists();
+        ModuleGlobal::FillSchemaLists();
         file_ = dir_.filePath("field.sqlite");
         QVERIFY(makeDatabase(file_, QString(), "CREATE TABLE Kunden (id INTEGER);"));
     }

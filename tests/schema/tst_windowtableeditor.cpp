@@ -4,7 +4,7 @@
 #include "schema/fieldgrid.h"
 #include "schema/windowtableeditor.h"
 #include "support/databasefixture.h"
-#include "support/schemalists.h"
+#include "app/moduleglobal.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -77,14 +77,17 @@ private:
     QTemporaryDir dir_;
     QString file_;
 
-    // Opens the editor over the window and lets `act` work on it; answers ShowMe's
-    // result.
-    static QString run(WindowDelvorant& w, ScriptedDialogs& seam,
-                       const std::function<void(WindowTableEditor*)>& act)
+    // Opens the editor, shown, over a main window on the test file and lets `act`
+    // work on it; answers ShowMe's result.
+    QString run(ScriptedDialogs& seam, const std::function<void(WindowTableEditor*)>& act)
     {
+        WindowDelvorant w;
+        if (!w.DatabaseOpen(file_))
+            return QStringLiteral("not opened");
         seam.answerDialog([&](QDialog* d) {
             auto* editor = qobject_cast<WindowTableEditor*>(d);
-            if (editor)
+            editor->show();
+            if (QTest::qWaitForWindowExposed(editor))
                 act(editor);
             return d->result();
         });
@@ -95,7 +98,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir_.isValid());
-        fillSchemaLists();
+        ModuleGlobal::FillSchemaLists();
         Einstellungen::prefColorBackground = QColor(0x33, 0x33, 0x33);
         Einstellungen::prefColorBackgroundSelected = QColor(0xBB, 0xBB, 0xBB);
         Einstellungen::prefColorFont = QColor(0xFF, 0xFF, 0xFF);
@@ -110,11 +113,8 @@ private slots:
     void opensWithTheExample()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
         for (int opening = 0; opening < 2; ++opening) {
-            const QString answer = run(w, *seam, [&](WindowTableEditor* e) {
-                e->show();
+            const QString answer = run(*seam, [&](WindowTableEditor* e) {
                 FieldGrid* list = e->ListboxFields();
                 QCOMPARE(list->rowCount(), 255);
                 QCOMPARE(rowText(list, 0), QString("ID_Example|INTEGER|pk||"));
@@ -163,14 +163,12 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, answer);
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
         const QString typed = "CREATE TABLE typed (a)";
         const QString generated = "CREATE TABLE IF NOT EXISTS [Orders] (" + crlf
                                   + "ID_Orders INTEGER PRIMARY KEY," + crlf
                                   + "created DATETIME DEFAULT CURRENT_TIMESTAMP" + crlf + ")";
         bool onSqlTab = false;
-        const QString result = run(w, *seam, [&](WindowTableEditor* e) {
+        const QString result = run(*seam, [&](WindowTableEditor* e) {
             e->TextFieldTablename()->setText("Orders");
             for (QChar step : steps) {
                 if (step == 's') {
@@ -200,10 +198,7 @@ private slots:
     void emptyNameAndCancel()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        const QString answer = run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
+        const QString answer = run(*seam, [&](WindowTableEditor* e) {
             e->TextFieldTablename()->clear();
             e->PushButton1()->click();
             e->TabPanel1()->setCurrentIndex(1);
@@ -235,10 +230,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, sqlTab);
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        const QString answer = run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
+        const QString answer = run(*seam, [&](WindowTableEditor* e) {
             e->TextFieldTablename()->setText(name);
             e->ListboxFields()->setCellText(2, 0, "designed");
             e->TabPanel1()->setCurrentIndex(sqlTab ? 1 : 0);
@@ -264,9 +256,7 @@ private slots:
     void typedTextRunsAsTyped()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        const QString answer = run(w, *seam, [&](WindowTableEditor* e) {
+        const QString answer = run(*seam, [&](WindowTableEditor* e) {
             e->TextFieldTablename()->setText("Kunden");
             e->TabPanel1()->setCurrentIndex(1);
             e->TextAreaSQL()->setPlainText("CREATE TABLE IF NOT EXISTS Kunden (x)");
@@ -279,10 +269,7 @@ private slots:
     void nameFieldDrivesTheFirstRow()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        const QString answer = run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
+        const QString answer = run(*seam, [&](WindowTableEditor* e) {
             QVERIFY(QTest::qWaitForWindowActive(e));
             FieldGrid* list = e->ListboxFields();
             QLineEdit* name = e->TextFieldTablename();
@@ -313,11 +300,7 @@ private slots:
     void primaryKeyMoves()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
-            QVERIFY(QTest::qWaitForWindowExposed(e));
+        run(*seam, [&](WindowTableEditor* e) {
             FieldGrid* list = e->ListboxFields();
             list->setFocus();
             auto toggle = [&](int row, int column) {
@@ -351,10 +334,7 @@ private slots:
     void removingRows()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
+        run(*seam, [&](WindowTableEditor* e) {
             FieldGrid* list = e->ListboxFields();
             list->setFocus();
             list->setCellText(8, 0, "eight");
@@ -427,17 +407,13 @@ private slots:
         QFETCH(bool, editing);
         QFETCH(QString, cell);
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
         QStringList offered;
-        run(w, *seam, [&](WindowTableEditor* e) {
+        run(*seam, [&](WindowTableEditor* e) {
             if (!menu.isEmpty())
                 seam->answerPopup([&](QMenu* m) {
                     offered = menuTexts(m);
                     return choice.isEmpty() ? nullptr : actionNamed(m, choice);
                 });
-            e->show();
-            QVERIFY(QTest::qWaitForWindowExposed(e));
             FieldGrid* list = e->ListboxFields();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, row, column, x));
             QCOMPARE(list->isEditing(), editing);
@@ -454,11 +430,7 @@ private slots:
     void paintedGrid()
     {
         ScopedDialogs seam;
-        WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(file_));
-        run(w, *seam, [&](WindowTableEditor* e) {
-            e->show();
-            QVERIFY(QTest::qWaitForWindowExposed(e));
+        run(*seam, [&](WindowTableEditor* e) {
             FieldGrid* list = e->ListboxFields();
             const QImage image = list->viewport()->grab().toImage();
             auto at = [&](int row, int column, int fromRight) {
