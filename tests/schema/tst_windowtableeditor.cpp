@@ -117,6 +117,7 @@ private slots:
             const QString answer = run(*seam, [&](WindowTableEditor* e) {
                 FieldGrid* list = e->ListboxFields();
                 QCOMPARE(list->rowCount(), 255);
+                QCOMPARE(list->rowHeight(0), 20);
                 QCOMPARE(rowText(list, 0), QString("ID_Example|INTEGER|pk||"));
                 QCOMPARE(rowText(list, 1), QString("created|DATETIME|||CURRENT_TIMESTAMP"));
                 for (int row = 2; row < 255; ++row)
