@@ -149,6 +149,19 @@ bool WindowDelvorant::DatabaseNew(const QString& file)
     return true;
 }
 
+bool WindowDelvorant::DatabaseReload()
+{
+    // Opening empties the grids, and with them the names of the tables they were
+    // loaded for; a reload of the same file keeps those names.
+    const QString table = CurrentTable;
+    const QString subTable = CurrentSubTable;
+    DatabaseClose();
+    const bool opened = DatabaseOpen(MyDatabaseSQliteFile);
+    CurrentTable = table;
+    CurrentSubTable = subTable;
+    return opened;
+}
+
 void WindowDelvorant::DatabaseClose()
 {
     // A record set kept past the close would be bound again by a reload.

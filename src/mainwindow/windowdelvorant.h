@@ -128,6 +128,21 @@ public:
     bool DatabaseNew(const QString& file);
     void DatabaseClose();
 
+    // ---- Index, view and trigger dialogs: buttons and double-click -------------
+    // (mainwindow/windowdelvorant_schemaactions.cpp; the double-click in
+    // mainwindow/windowdelvorant_schemalist.cpp; the reload in
+    // database/windowdelvorant_open.cpp)
+
+    // Closes and reopens the database file to read its schema again. Unlike a
+    // first open it keeps CurrentTable and CurrentSubTable.
+    bool DatabaseReload();
+    void BevelButtonCreateIndex_Action();
+    void BevelButtonCreateView_Action();
+    void BevelButtonCreateTrigger_Action();
+    void ListboxTabellen_DoubleClick();
+    // Binds the buttons and the double-click above to their controls.
+    void bindIndexAndViewActions();
+
     // ---- Schema list: readers, relations, drops, example view -----------------
     // (database/windowdelvorant_schema.cpp, _fields.cpp, _relations.cpp,
     // _drops.cpp, _viewsql.cpp; the list's handlers in

@@ -34,8 +34,7 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonEditLinks"),
-    QStringLiteral("BevelButtonCreateIndex"),    QStringLiteral("BevelButtonSpeed"),
-    QStringLiteral("BevelButtonSubSpeed"),       QStringLiteral("BevelButtonCreateView"),
+    QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
@@ -424,6 +423,7 @@ void WindowDelvorant::CreateControls()
             w->setEnabled(false);
 
     bindGrids();
+    bindIndexAndViewActions();
 }
 
 void WindowDelvorant::followResize()

@@ -1,14 +1,19 @@
 #include "mainwindow/windowdelvorant.h"
 
+#include "app/helpers.h"
 #include "controls/classbuttons.h"
 #include "mainwindow/actionstocome.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
+#include "mainwindow/schemalisttexts.h"
+#include "schema/windowtrigger.h"
+#include "schema/windowview.h"
 
 #include <QPushButton>
 
-// The schema list's handlers: expanding a table row, the selection, the keys that
-// drop the selected object, and the colours of the legend above the list.
+// The schema list's handlers: expanding a table row, the selection, the
+// double-click, the keys that drop the selected object, and the colours of the
+// legend above the list.
 
 namespace {
 
@@ -75,6 +80,44 @@ void WindowDelvorant::ListboxTabellen_Change()
         BevelButtonRecords()->setText(QString());
         BevelButtonRecords()->setToolTip(QString());
     }
+}
+
+void WindowDelvorant::ListboxTabellen_DoubleClick()
+{
+    SchemaListBox* list = schemaList();
+    const int row = list->listIndex();
+    if (row < 0)
+        return;
+
+    // A field or index row shows its details.
+    if (!list->cell(row, 10).isEmpty()) {
+        ModuleGlobal::ALERT(this,
+                            SchemaListTexts::fieldDetails(list->cell(row, 0), list->cell(row, 1),
+                                                          list->cell(row, 23), list->cell(row, 21),
+                                                          list->cell(row, 22)),
+                            QString());
+        return;
+    }
+
+    // The tables of a database mirrored from the outside product fetch their
+    // records from its server on a double-click; that fetch is not offered yet,
+    // so a double-click there does nothing for now.
+    if (IsVARNOdatabase())
+        return;
+
+    const QString name = list->cell(row, 0);
+    if (sameText(list->cell(row, 30), "View")) {
+        // A view row never expands; one missing from the view list does nothing.
+        const int i = ArrayViewName.indexOf(name);
+        if (i > 0)
+            WindowView::ShowMe(this, ArrayViewSQL.at(i), name);
+        return;
+    }
+    if (ArrayTriggerTablename.contains(name)) {
+        WindowTrigger::ShowMe(this, name);
+        return;
+    }
+    list->setRowExpanded(row, !list->isRowExpanded(row));
 }
 
 bool WindowDelvorant::ListboxTabellen_KeyDown(const QString& key)

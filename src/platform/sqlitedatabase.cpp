@@ -428,6 +428,12 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
     return true;
 }
 
+bool SQLiteDatabase::holdsNoStatement(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    return onlyBlanks(text.constData(), text.constData() + text.size());
+}
+
 bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
 {
     if (!conn_->db) {

@@ -117,6 +117,9 @@ public:
     // Runs every statement of the text in order and stops at the first failure.
     // Parameters, when given, are bound to the first statement.
     bool sqlExecute(const QString& sql, const QVariantList& params = {});
+    // Whether the text holds nothing but blanks, semicolons and comments, read as
+    // the engine reads them: running it would run no statement at all.
+    static bool holdsNoStatement(const QString& sql);
     // Runs the text only when it holds exactly one statement; a second statement
     // after it refuses the whole text (SQLITE_ERROR) and runs nothing.
     bool sqlExecuteSingle(const QString& sql);
