@@ -7,9 +7,7 @@ namespace TableTexts {
 
 QString columnName(const QString& name, const QuoteName& quote)
 {
-    if (name.isEmpty() || GridTexts::isBareName(name))
-        return name;
-    return quote(name);
+    return name.isEmpty() ? name : IndexViewTexts::nameInSql(name, quote);
 }
 
 QString defaultClause(const QString& value)

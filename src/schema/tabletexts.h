@@ -1,8 +1,9 @@
 #pragma once
 
+#include "schema/indexviewtexts.h"
+
 #include <QList>
 #include <QString>
-#include <functional>
 
 // The statements of the table editor and the column editor: CREATE TABLE from the
 // rows of a field grid, ALTER TABLE ... ADD COLUMN from one column's values. Plain
@@ -10,7 +11,7 @@
 namespace TableTexts {
 
 // Quotes a table or column name for SQL: the main window's GetTableWithQuotes.
-using QuoteName = std::function<QString(const QString&)>;
+using QuoteName = IndexViewTexts::QuoteName;
 
 // One row of the table editor's field grid.
 struct FieldRow
@@ -22,9 +23,9 @@ struct FieldRow
     QString defaultValue;
 };
 
-// A column name as it stands in a statement: bare when it is a plain identifier
-// and no SQL keyword, quoted otherwise. The empty name stays empty, so that the
-// engine refuses the statement rather than creating a column without a name.
+// A column name as it stands in a statement (IndexViewTexts::nameInSql). The
+// empty name stays empty, so that the engine refuses the statement rather than
+// creating a column without a name.
 QString columnName(const QString& name, const QuoteName& quote);
 
 // " DEFAULT " and the value: one of the default keywords (CURRENT_TIMESTAMP,
