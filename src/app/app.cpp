@@ -77,19 +77,8 @@ void App::Event_Open()
     for (const QString& family : QFontDatabase::families())
         ModuleGlobal::ArrayFonts.append(family);
 
-    ModuleGlobal::ArrayFieldTypes.reset();
-    for (const char* type : {"INTEGER", "REAL", "TEXT", "BLOB", "-", "VARCHAR(80)", "NVARCHAR(80)",
-                             "FLOAT", "DOUBLE", "NUMERIC", "NUMERIC(10,2)", "DATE", "DATETIME",
-                             "TIME", "TIMESTAMP", "BOOLEAN"})
-        ModuleGlobal::ArrayFieldTypes.append(QString::fromLatin1(type));
-
-    ModuleGlobal::ArrayDefaultCommandos.reset();
-    for (const char* keyword : {"CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE"})
-        ModuleGlobal::ArrayDefaultCommandos.append(QString::fromLatin1(keyword));
-
+    ModuleGlobal::FillSchemaLists();
     ModuleGlobal::TextencodingCreateArray();
-
-    ModuleGlobal::RecordTrennzeichen = QStringLiteral("\r\n");
 
     PreferencesModule::Initialize(QStringLiteral("SQlite Delvorant"));
     PreferencesModule::Prefs* prefs = PreferencesModule::Preferences();

@@ -13,6 +13,21 @@ QString RecordTrennzeichen;
 std::unique_ptr<QPrinter> pageSetup;
 QPointer<WindowDelvorant> GlobalDraggedWindowDelvorant;
 
+void FillSchemaLists()
+{
+    ArrayFieldTypes.reset();
+    for (const char* type : {"INTEGER", "REAL", "TEXT", "BLOB", "-", "VARCHAR(80)", "NVARCHAR(80)",
+                             "FLOAT", "DOUBLE", "NUMERIC", "NUMERIC(10,2)", "DATE", "DATETIME",
+                             "TIME", "TIMESTAMP", "BOOLEAN"})
+        ArrayFieldTypes.append(QString::fromLatin1(type));
+
+    ArrayDefaultCommandos.reset();
+    for (const char* keyword : {"CURRENT_TIMESTAMP", "CURRENT_TIME", "CURRENT_DATE"})
+        ArrayDefaultCommandos.append(QString::fromLatin1(keyword));
+
+    RecordTrennzeichen = QStringLiteral("\r\n");
+}
+
 } // namespace ModuleGlobal
 
 namespace Einstellungen {

@@ -28,6 +28,10 @@ extern std::unique_ptr<QPrinter> pageSetup;
 // The main window a table drag started from.
 extern QPointer<WindowDelvorant> GlobalDraggedWindowDelvorant;
 
+// Fills the column types and the default keywords that the schema dialogs offer,
+// and sets the line separator of generated SQL to CR LF.
+void FillSchemaLists();
+
 } // namespace ModuleGlobal
 
 // The list colours, set at start.

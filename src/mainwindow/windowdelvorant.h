@@ -196,6 +196,13 @@ public:
     void RoundRectangle4_Open();
     void RoundRectangle5_Open();
 
+    // ---- Create Table and Create Field (mainwindow/windowdelvorant_createtable.cpp)
+
+    // Opens the table editor and runs the statement it answers.
+    void BevelButtonCreateTable_Action();
+    // Opens the column editor for the selected row's table and runs its statement.
+    void BevelButtonCreateField_Action();
+
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 
     RecordSetPtr SQLSelect(const QString& sql);

@@ -33,10 +33,10 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // Buttons whose actions the program does not offer yet. They keep their place and
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
-    QStringLiteral("BevelButtonEditLinks"),      QStringLiteral("BevelButtonCreateTable"),
+    QStringLiteral("BevelButtonEditLinks"),
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
-    QStringLiteral("BevelButtonCreateField"),    QStringLiteral("BevelButtonDumpTable"),
+    QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonImportTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
@@ -303,6 +303,10 @@ void WindowDelvorant::CreateControls()
                                           QStringLiteral("Create Field"), schemaFont);
     c.BevelButtonCreateField->setEnabled(false);
     place(c.BevelButtonCreateField, {85, 758, 86, 23}, L | B);
+    connect(c.BevelButtonCreateTable, &QPushButton::clicked, this,
+            &WindowDelvorant::BevelButtonCreateTable_Action);
+    connect(c.BevelButtonCreateField, &QPushButton::clicked, this,
+            &WindowDelvorant::BevelButtonCreateField_Action);
     c.BevelButtonCreateTrigger = makeButton(area, QStringLiteral("BevelButtonCreateTrigger"),
                                             QString(), schemaFont);
     c.BevelButtonCreateTrigger->setEnabled(false);

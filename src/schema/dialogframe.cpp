@@ -159,6 +159,8 @@ void setUpPaintedList(QTableWidget* list, PaintedListDelegate::TextPainter paint
     list->horizontalHeader()->setSectionsMovable(false);
     list->verticalHeader()->setVisible(false);
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The style's minimum row height (from the font) would otherwise round 20 up.
+    list->verticalHeader()->setMinimumSectionSize(20);
     list->verticalHeader()->setDefaultSectionSize(20);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,0 +1,58 @@
+#include "schema/tabletexts.h"
+
+#include "app/moduleglobal.h"
+#include "mainwindow/grids/gridmodel.h"
+
+namespace TableTexts {
+
+QString columnName(const QString& name, const QuoteName& quote)
+{
+    return name.isEmpty() ? name : IndexViewTexts::nameInSql(name, quote);
+}
+
+QString defaultClause(const QString& value)
+{
+    if (value.isEmpty())
+        return QString();
+    if (ModuleGlobal::ArrayDefaultCommandos.contains(value))
+        return QStringLiteral(" DEFAULT ") + value;
+    return QStringLiteral(" DEFAULT ") + GridTexts::literal(value);
+}
+
+QString createTableStatement(const QString& table, const QList<FieldRow>& rows,
+                             const QuoteName& quote, const QString& separator)
+{
+    QString sql = QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quote(table)
+                  + QStringLiteral(" (") + separator;
+    for (const FieldRow& row : rows) {
+        if (row.name.isEmpty())
+            continue;
+        sql += columnName(row.name, quote) + QLatin1Char(' ') + row.type;
+        if (row.primaryKey)
+            sql += QStringLiteral(" PRIMARY KEY");
+        if (row.notNull)
+            sql += QStringLiteral(" NOT NULL");
+        sql += defaultClause(row.defaultValue);
+        sql += QLatin1Char(',') + separator;
+    }
+    // The last column takes no comma; without any column nothing is cut.
+    const QString lastComma = QLatin1Char(',') + separator;
+    if (sql.endsWith(lastComma))
+        sql.chop(lastComma.size());
+    return sql + separator + QLatin1Char(')');
+}
+
+QString addColumnStatement(const QString& table, const QString& column, const QString& type,
+                           bool notNull, const QString& defaultValue, const QuoteName& quote)
+{
+    const QChar cr(13);
+    QString sql = QStringLiteral("ALTER TABLE ") + quote(table) + QLatin1Char(' ') + cr;
+    sql += QStringLiteral("ADD COLUMN ") + columnName(column, quote) + QLatin1Char(' ') + type + cr;
+    if (notNull)
+        sql += QStringLiteral(" NOT NULL") + cr;
+    if (!defaultValue.isEmpty())
+        sql += defaultClause(defaultValue) + cr;
+    return sql;
+}
+
+} // namespace TableTexts
