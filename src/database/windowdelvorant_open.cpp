@@ -91,11 +91,7 @@ bool WindowDelvorant::DatabaseOpen(const QString& file)
     db.setMultiUser(true);
     CurrentDatabaseUsername = QApplication::applicationName();
     db.setUserName(CurrentDatabaseUsername);
-    // The tables need the trigger list for their flag, the relations the table list.
-    DatabaseTriggers();
-    DatabaseTables();
-    DatabaseViews();
-    DatabaseForeignKeys();
+    DatabaseSchemaRebuild();
     return true;
 }
 

@@ -33,6 +33,15 @@ void readMaster(WindowDelvorant& w, const char* type, StringList& tables, String
 
 } // namespace
 
+void WindowDelvorant::DatabaseSchemaRebuild()
+{
+    // The tables need the trigger list for their flag, the relations the table list.
+    DatabaseTriggers();
+    DatabaseTables();
+    DatabaseViews();
+    DatabaseForeignKeys();
+}
+
 void WindowDelvorant::DatabaseTriggers()
 {
     readMaster(*this, "trigger", ArrayTriggerTablename, ArrayTriggerName, ArrayTriggerSQL,

@@ -12,5 +12,5 @@ void WindowDelvorant::DatabaseExecute()
     // One transaction around the whole script; a statement of it that would begin
     // or end a transaction is refused, and any failure rolls everything back.
     SQLExecute(script, QStringLiteral("Menu.ToolsSQLExecute"));
-    DatabaseTables();
+    DatabaseSchemaRebuild();
 }

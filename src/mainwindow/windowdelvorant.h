@@ -153,6 +153,10 @@ public:
     void DatabaseTriggers();
     void DatabaseTables();
     void DatabaseViews();
+    // Reads the whole schema picture again as an open does: trigger lists, table
+    // rows, view rows and the relation list. After a change to the schema, rebuilding
+    // only the table rows would drop the view rows from the list.
+    void DatabaseSchemaRebuild();
     // Rebuilds ArrayRelationen: the foreign keys of every table, then the stored
     // relations of a file of this name.
     void DatabaseForeignKeys();

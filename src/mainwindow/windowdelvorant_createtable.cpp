@@ -15,7 +15,7 @@ void WindowDelvorant::BevelButtonCreateTable_Action()
         return;
     // A failure is rolled back and stands in the error log; the list stays.
     if (SQLExecute(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateTable")))
-        DatabaseTables();
+        DatabaseSchemaRebuild();
 }
 
 void WindowDelvorant::BevelButtonCreateField_Action()

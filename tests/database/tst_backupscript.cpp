@@ -231,7 +231,8 @@ private slots:
                  QString("table:Departments,table:Marks,table:Students,table:Tests,table:existing,"
                          "trigger:validate_email_before_insert_Students,view:Students_Departments"));
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM Students_Departments"), QString("8"));
-        for (const char* table : {"Departments", "Students", "Tests", "Marks", "existing"})
+        for (const char* table : {"Departments", "Students", "Tests", "Marks", "existing",
+                                  "Students_Departments"})
             QVERIFY2(schemaRows(w).contains(table), table);
         // The trigger works: an address without an at sign is refused.
         QVERIFY(!w.MyDatabaseSQlite->sqlExecute("INSERT INTO Students (StudentName, EMail) VALUES ('x', 'nowhere')"));

@@ -134,6 +134,7 @@ private slots:
         SchemaListBox* list = w.schemaList();
         QCOMPARE(rowNamed(list, "Orders") >= 0, tables.contains("Orders"));
         QVERIFY(rowNamed(list, "Kunden") >= 0);
+        QVERIFY(rowNamed(list, "v_kunden") >= 0);
     }
 
     void createField_data()
