@@ -181,14 +181,14 @@ private slots:
             QCOMPARE(list->listIndex(), rowNamed(list, s.row));
             QCOMPARE(offeredButtons(w), QString::fromLatin1(s.offered));
             QCOMPARE(w.IsEditable, s.editable);
+            // A built schema button is enabled exactly when offered; one whose action
+            // is still to come stays disabled whatever is offered.
+            const QString offered = QString::fromLatin1(s.offered);
+            QCOMPARE(w.BevelButtonCreateField()->isEnabled(), offered.contains("Field"));
+            QCOMPARE(w.BevelButtonCreateIndex()->isEnabled(), offered.contains("Index"));
+            QCOMPARE(w.BevelButtonCreateView()->isEnabled(), offered.contains("View"));
+            QVERIFY(!w.BevelButtonDuplicateTable()->isEnabled());
         }
-
-        // Buttons whose actions are still to come stay disabled whatever is offered.
-        for (QWidget* b : {static_cast<QWidget*>(w.BevelButtonCreateField()),
-                           static_cast<QWidget*>(w.BevelButtonDuplicateTable()),
-                           static_cast<QWidget*>(w.BevelButtonCreateView()),
-                           static_cast<QWidget*>(w.BevelButtonCreateIndex())})
-            QVERIFY(!b->isEnabled());
         // The two buttons the selection never touches.
         QVERIFY(!w.BevelButtonCreateTable()->property(kActionEnabled).isValid());
         QVERIFY(!w.BevelButtonImportTable()->property(kActionEnabled).isValid());
