@@ -90,7 +90,11 @@ bool WindowView::saveView(WindowDelvorant& window, const QString& viewName, cons
         }
     }
 
+    // The text runs inside the save's transaction: a BEGIN, COMMIT or ROLLBACK of its
+    // own would let the drop stand while the new view fails.
+    db.setTransactionStatementsRefused(true);
     db.sqlExecute(sql);
+    db.setTransactionStatementsRefused(false);
     if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.CreateView"), sql)) {
         db.rollback();
         return false;

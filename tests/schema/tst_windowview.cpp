@@ -121,6 +121,10 @@ private slots:
                                                   << "WindowView.Save.CreateView";
         QTest::newRow("drop refused") << "Orders" << "CREATE VIEW v9 AS SELECT 1"
                                       << "WindowView.Save.DropView";
+        // A COMMIT of the text's own would make the drop stand before its failure.
+        QTest::newRow("text commits early") << "v_orders"
+                                            << "COMMIT; CREATE VIEW v_orders AS SELEKT 1"
+                                            << "WindowView.Save.CreateView";
     }
     void failures()
     {
