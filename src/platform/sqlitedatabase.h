@@ -100,6 +100,13 @@ public:
     // Synchronous; a file still locked by another program after the busy timeout
     // fails it, with the target left as it was.
     bool backUp(SQLiteDatabase& target);
+    // Writes a copy of the open database into the file `targetPath`, encrypted
+    // with `key` when one is given. The copy goes to a new file beside the target,
+    // is read back whole, and only then takes the target's place, with the
+    // target's mode and without a journal the old target left beside it. On failure
+    // the target is untouched and nothing else is left behind. The target must not
+    // be the database file itself.
+    bool backUpToFile(const QString& targetPath, const QString& key);
 
     static QString libraryVersion();
 

@@ -163,6 +163,80 @@ int checkpointAll(sqlite3* db)
     return rc;
 }
 
+// A new empty file beside `path`, hidden and named after it, for a copy that takes
+// the place of `path` once it is complete; the empty text when the folder takes no
+// new file.
+QString tempFileBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QTemporaryFile temp(info.absolutePath() + QLatin1String("/.") + info.fileName()
+                        + QLatin1String(".XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        return QString();
+    return temp.fileName();
+}
+
+// Exports the whole main database of `db` into the empty file at `path`, encrypted
+// with `key` when one is given (plain otherwise), with the header settings the
+// export itself leaves at their defaults. `objects` gets the number of schema
+// objects the copy must hold. On failure the engine's message stays on `db` and
+// the export is left attached for abandonExport.
+int exportInto(sqlite3* db, const QString& path, const QByteArray& key, qint64& objects)
+{
+    int rc = execOne(db, "ATTACH DATABASE ?1 AS delvorant_export KEY ?2",
+                     {path, QString::fromUtf8(key)});
+    if (rc != SQLITE_OK)
+        return rc;
+    // Header settings that only an empty file takes: the page size (a plain copy's;
+    // an encrypted one has the cipher's), then auto_vacuum, whose setting writes the
+    // copy's first page.
+    if (key.isEmpty())
+        rc = copySetting(db, "page_size");
+    if (rc == SQLITE_OK)
+        rc = copySetting(db, "auto_vacuum");
+    if (rc != SQLITE_OK)
+        return rc;
+    // One transaction, so that the copy is one state of the database. Counting
+    // the schema first takes the read lock, so that a lock held elsewhere shows
+    // with its own code (the export reports every failure as a plain error).
+    rc = execOne(db, "BEGIN");
+    if (rc == SQLITE_OK)
+        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
+    if (rc == SQLITE_OK)
+        rc = execOne(db, "SELECT sqlcipher_export('delvorant_export')");
+    // The export leaves out the two header values; carry them over by hand.
+    if (rc == SQLITE_OK)
+        rc = copySetting(db, "user_version");
+    if (rc == SQLITE_OK)
+        rc = copySetting(db, "application_id");
+    if (rc == SQLITE_OK)
+        rc = execOne(db, "COMMIT");
+    if (rc == SQLITE_OK)
+        rc = execOne(db, "DETACH DATABASE delvorant_export");
+    return rc;
+}
+
+// Ends an export that failed: its transaction rolled back, its file detached.
+void abandonExport(sqlite3* db)
+{
+    if (!sqlite3_get_autocommit(db))
+        execOne(db, "ROLLBACK");
+    execOne(db, "DETACH DATABASE delvorant_export");
+}
+
+// The mode a file written in place of `target` gets: the target's own, else that
+// of a new file of this process.
+mode_t modeFor(const QString& target)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // Whether two names lead to one file, also through a hard link.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -295,6 +369,85 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
     return true;
 }
 
+bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
+{
+    sqlite3* db = conn_->db;
+    if (!db) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
+        return false;
+    }
+    if (sameFile(file_, targetPath)) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("the backup file is the database file itself"));
+        return false;
+    }
+    if (!sqlite3_get_autocommit(db)) {
+        conn_->setError(SQLITE_ERROR, QStringLiteral("cannot back up the database inside a transaction"));
+        return false;
+    }
+    const QString tempPath = tempFileBeside(targetPath);
+    if (tempPath.isEmpty()) {
+        conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a file in ")
+                                             + QFileInfo(targetPath).absolutePath());
+        return false;
+    }
+    auto fail = [&](int rc, const QString& message) {
+        abandonExport(db);
+        QFile::remove(tempPath);
+        removeCompanions(tempPath);
+        conn_->setError(rc & 0xff, message);
+        return false;
+    };
+
+    const QByteArray targetKey = key.toUtf8();
+    qint64 objects = 0;
+    if (key_.isEmpty() == targetKey.isEmpty()) {
+        // The same form: the engine's page-by-page backup into the new file.
+        int rc = SQLITE_OK;
+        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
+        if (rc != SQLITE_OK)
+            return fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        SQLiteDatabase copy;
+        copy.setDatabaseFile(tempPath);
+        copy.setEncryptionKey(key);
+        if (!copy.createDatabaseFile())
+            return fail(copy.errorCode(), copy.errorMessage());
+        if (!backUp(copy))
+            return fail(errorCode(), errorMessage());
+        copy.close();
+    } else {
+        // The engine's backup does not copy between a plain and an encrypted
+        // database; the export writes the copy in the key's form instead.
+        conn_->finalizeAll();
+        const int rc = exportInto(db, tempPath, targetKey, objects);
+        if (rc != SQLITE_OK)
+            return fail(rc, (rc & 0xff) == SQLITE_BUSY
+                                ? QStringLiteral("the database file is in use by another program")
+                                : QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    if (!verifyFile(tempPath, targetKey, objects))
+        return fail(SQLITE_CORRUPT, QStringLiteral("the copy did not read back whole"));
+    // A copy in write-ahead-log mode gets an empty log and index from the read-only
+    // check above; they belong to the temporary name and would stay behind.
+    removeCompanions(tempPath);
+
+    if (::chmod(QFile::encodeName(tempPath).constData(), modeFor(targetPath)) != 0)
+        return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the backup file"));
+    // A journal or log left beside the old target would be played into the new
+    // file at its first opening.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QString companion = targetPath + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::remove(companion))
+            return fail(SQLITE_IOERR, QStringLiteral("cannot remove ") + companion);
+    }
+    if (std::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(targetPath).constData())
+        != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return fail(SQLITE_IOERR, QStringLiteral("cannot replace %1: %2").arg(targetPath, reason));
+    }
+    conn_->setOk();
+    return true;
+}
+
 // Writes this database into a new file beside `targetPath` with the target key (an
 // empty key for a plain file), checks the copy, and puts it in place of the target.
 // `reopen` is the connection on the target file. It holds the target exclusively
@@ -323,25 +476,16 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot read ") + realPath);
         return false;
     }
-    const QFileInfo realInfo(realPath);
-    QString tempPath;
-    {
-        QTemporaryFile temp(realInfo.absolutePath() + QLatin1String("/.") + realInfo.fileName()
-                            + QLatin1String(".XXXXXX"));
-        temp.setAutoRemove(false);
-        if (!temp.open()) {
-            conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
-                                                 + realPath);
-            return false;
-        }
-        tempPath = temp.fileName();
+    const QString tempPath = tempFileBeside(realPath);
+    if (tempPath.isEmpty()) {
+        conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
+                                             + realPath);
+        return false;
     }
     const QString targetInUse = reopen == this ? QStringLiteral("the database file is in use by another program")
                                                : QStringLiteral("the backup file is in use by another program");
     auto fail = [&](int rc, const QString& message) {
-        if (!sqlite3_get_autocommit(db))
-            execOne(db, "ROLLBACK");
-        execOne(db, "DETACH DATABASE delvorant_export");
+        abandonExport(db);
         QFile::remove(tempPath);
         removeCompanions(tempPath);
         unlockFile(targetDb);
@@ -362,38 +506,8 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
     if (rc != SQLITE_OK)
         return failOn(rc, targetDb);
 
-    rc = execOne(db, "ATTACH DATABASE ?1 AS delvorant_export KEY ?2",
-                 {tempPath, QString::fromUtf8(targetKey)});
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    // Header settings that the export leaves at their defaults and that only an
-    // empty file takes: the page size (a plain copy's; an encrypted one has the
-    // cipher's), then auto_vacuum, whose setting writes the copy's first page.
-    if (targetKey.isEmpty())
-        rc = copySetting(db, "page_size");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "auto_vacuum");
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    // One transaction, so that the copy is one state of the database. Counting
-    // the schema first takes the read lock, so that a lock held elsewhere shows
-    // with its own code (the export reports every failure as a plain error).
-    rc = execOne(db, "BEGIN");
     qint64 objects = 0;
-    if (rc == SQLITE_OK)
-        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "SELECT sqlcipher_export('delvorant_export')");
-    // The export leaves out the two header values; carry them over by hand.
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "user_version");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "application_id");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "COMMIT");
-    if (rc != SQLITE_OK)
-        return failOn(rc, db);
-    rc = execOne(db, "DETACH DATABASE delvorant_export");
+    rc = exportInto(db, tempPath, targetKey, objects);
     if (rc != SQLITE_OK)
         return failOn(rc, db);
     if (!verifyFile(tempPath, targetKey, objects))
