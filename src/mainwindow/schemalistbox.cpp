@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,10 @@ SchemaListBox::SchemaListBox(QWidget* parent) : QTreeWidget(parent)
     // the keyboard.
     setExpandsOnDoubleClick(false);
     setItemsExpandable(true);
+    // Files are dropped on the rows' area; what is taken is the window's choice.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
 
     connect(this, &QTreeWidget::itemExpanded, this, &SchemaListBox::rowExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &SchemaListBox::rowCollapsed);
@@ -51,6 +56,8 @@ SchemaListBox::~SchemaListBox()
     // teardown may reach its handlers.
     onExpandRow = nullptr;
     onKeyDown = nullptr;
+    acceptsDrop = nullptr;
+    onDrop = nullptr;
     disconnect(this, &QTreeWidget::itemSelectionChanged, nullptr, nullptr);
     disconnect(this, &QTreeWidget::itemExpanded, nullptr, nullptr);
     disconnect(this, &QTreeWidget::itemCollapsed, nullptr, nullptr);
@@ -302,6 +309,33 @@ void SchemaListBox::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+void SchemaListBox::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (acceptsDrop && acceptsDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SchemaListBox::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (acceptsDrop && acceptsDrop(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SchemaListBox::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrop || !acceptsDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (onDrop)
+        onDrop(event->mimeData());
 }
 
 void SchemaListBox::paintEvent(QPaintEvent* event)

@@ -28,6 +28,9 @@ public:
     // A key pressed while the list has the focus, as its text (Backspace is
     // character 8, Delete character 127). Answering true consumes the key.
     std::function<bool(const QString& key)> onKeyDown;
+    // Drops: the list takes what acceptsDrop answers true for and hands it to onDrop.
+    std::function<bool(const QMimeData* data)> acceptsDrop;
+    std::function<void(const QMimeData* data)> onDrop;
 
     // Number of rows, child rows of expanded rows included.
     int rowCount() const;
@@ -63,6 +66,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The delegate paints the whole row, the indentation included; only the
     // expand arrow is drawn here, on top.

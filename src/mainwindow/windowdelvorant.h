@@ -13,6 +13,7 @@
 #include <vector>
 
 class QFrame;
+class QMimeData;
 class QLabel;
 class QPainter;
 class QPushButton;
@@ -26,6 +27,7 @@ class MySearchControl;
 class qvListboxPrinter;
 class SchemaListBox;
 class RoundRectangle;
+struct ImportDescriptor;
 
 // The main window: one per open database file. It owns the file's connection and
 // the state of browsing it; its operations are defined in the folders of the
@@ -206,6 +208,27 @@ public:
     void BevelButtonCreateTable_Action();
     // Opens the column editor for the selected row's table and runs its statement.
     void BevelButtonCreateField_Action();
+
+    // ---- Drops on the schema list and Import Table
+    // (mainwindow/windowdelvorant_schemadrop.cpp)
+
+    // Whether the schema list takes a drop: a file of the import types, judged
+    // by the first file of the drop alone.
+    bool ListboxTabellen_AcceptsDrop(const QMimeData* data) const;
+    // Imports the first file of the drop, once the drop itself has ended.
+    void ListboxTabellen_DropObject(const QMimeData* data);
+    // Asks for any file and imports it.
+    void BevelButtonImportTable_Action();
+
+    // ---- Text import (transfer/windowdelvorant_import.cpp) --------------------
+
+    // Imports a text file into a new table through the import dialog, or runs it
+    // as SQL when it begins with "CREATE TABLE ".
+    void DropImportData(const QString& file);
+    // Creates the descriptor's table and inserts the file's records, under the
+    // progress sheet; the file's line end and delimiter as found before the dialog.
+    void ImportTextRun(const QString& file, const ImportDescriptor& descriptor,
+                       const QString& lineEnd, QChar delimiter);
 
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 

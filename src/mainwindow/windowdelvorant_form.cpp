@@ -38,7 +38,6 @@ const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
-    QStringLiteral("BevelButtonImportTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };
@@ -226,6 +225,8 @@ void WindowDelvorant::CreateControls()
     place(c.ListboxTabellen, {0, 27, 339, 733}, L | T | B);
     schema->onExpandRow = [this](int row) { ListboxTabellen_ExpandRow(row); };
     schema->onKeyDown = [this](const QString& key) { return ListboxTabellen_KeyDown(key); };
+    schema->acceptsDrop = [this](const QMimeData* data) { return ListboxTabellen_AcceptsDrop(data); };
+    schema->onDrop = [this](const QMimeData* data) { ListboxTabellen_DropObject(data); };
     connect(schema, &QTreeWidget::itemSelectionChanged, this,
             &WindowDelvorant::ListboxTabellen_Change);
 
@@ -353,6 +354,8 @@ void WindowDelvorant::CreateControls()
     c.BevelButtonImportTable = makeButton(area, QStringLiteral("BevelButtonImportTable"),
                                           QStringLiteral("Import Table"), schemaFont);
     place(c.BevelButtonImportTable, {170, 778, 86, 23}, L | B);
+    connect(c.BevelButtonImportTable, &QPushButton::clicked, this,
+            &WindowDelvorant::BevelButtonImportTable_Action);
     c.BevelButtonUnused = makeButton(area, QStringLiteral("BevelButtonUnused"), QString(),
                                      schemaFont);
     c.BevelButtonUnused->setEnabled(false);

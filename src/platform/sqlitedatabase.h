@@ -11,6 +11,7 @@ struct sqlite3_stmt;
 
 class RecordSet;
 using RecordSetPtr = std::shared_ptr<RecordSet>;
+class PreparedStatement;
 
 namespace sqlitelayer {
 
@@ -137,6 +138,16 @@ public:
     bool commit();
     bool rollback();
 
+    // Prepares one statement to be run many times with new values bound each
+    // time; none on failure (the error state says why). Closing the connection
+    // finalises it, after which it fails every run.
+    std::unique_ptr<PreparedStatement> prepare(const QString& sql);
+    // Whether a connection of this process has the database file open, or the
+    // file is the journal, write-ahead log or shared-memory file of one that is.
+    // Opening and closing such a file outside the engine would drop the
+    // process's locks on it.
+    static bool fileInUse(const QString& path);
+
     // While on, a statement that would begin or end a transaction (BEGIN, COMMIT,
     // END, ROLLBACK) fails when it is prepared, with SQLITE_AUTH and a message
     // that names it; savepoints stay allowed. Callers that run a text inside a
@@ -173,4 +184,32 @@ private:
     bool multiUser_ = false;
     bool textLeftUnrun_ = false;
     int busyTimeoutMs_;
+};
+
+// One statement of a connection, prepared once and run once per set of bound
+// values. Every run leaves the connection's error state as any other call does.
+class PreparedStatement
+{
+public:
+    ~PreparedStatement();
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    int parameterCount() const;
+    // Binds parameter `index` (counted from 1) for the next run.
+    void bindInt64(int index, qint64 value);
+    // Binds UTF-8 text without copying it: the bytes must stay unchanged until
+    // the next run has returned.
+    void bindText(int index, const char* utf8, qsizetype size);
+    // Runs the statement to its end with the values bound, then clears them.
+    bool execute();
+
+private:
+    friend class SQLiteDatabase;
+    PreparedStatement(std::shared_ptr<sqlitelayer::Connection> conn,
+                      std::shared_ptr<sqlitelayer::Statement> stmt);
+
+    std::shared_ptr<sqlitelayer::Connection> conn_;
+    std::shared_ptr<sqlitelayer::Statement> stmt_;
+    int bindFailure_ = 0;
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "app/textencodings.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+class QStringDecoder;
+
+// Reading a text file to import: the look at its beginning before the import
+// dialog opens, and the decoded text in pieces while the lines are imported. The
+// file is read piece by piece and never held whole.
+namespace ImportFile {
+
+// What the beginning of the file says before the dialog opens.
+struct Probe
+{
+    bool empty = true;       // missing, unreadable or empty: nothing to do
+    bool sqlFile = false;    // begins with "CREATE TABLE " (letter case ignored)
+    QString lineEnd;         // empty when the text holds no line end
+    QChar delimiter;
+    QByteArray headerLine;   // the sample line as the file's bytes, without a byte-order mark
+    QByteArray sample;       // the first 100,000 bytes, undecoded
+};
+
+// Looks at the file. A file that begins with a UTF-16 or UTF-32 byte-order mark
+// is looked at as that text; any other file byte by byte (a UTF-8 byte-order mark
+// left out), which finds the line end and delimiter in every encoding the
+// import offers.
+Probe probe(const QString& path);
+
+// A file's text, decoded piece by piece in one encoding. A byte-order mark at the
+// start is not part of the text. UTF16 and UTF32 take their byte order from the
+// mark and read little-endian without one.
+class TextReader
+{
+public:
+    TextReader(const QString& path, const TextEncoding& encoding);
+    ~TextReader();
+
+    bool isOpen() const { return file_.isOpen(); }
+    // The next piece of the text; false at the end of the file (or a read failure).
+    bool read(QString& piece);
+    qint64 size() const { return size_; }
+    qint64 bytesRead() const { return bytesRead_; }
+
+private:
+    QFile file_;
+    TextEncoding encoding_;
+    std::unique_ptr<QStringDecoder> decoder_;
+    qint64 size_ = 0;
+    qint64 bytesRead_ = 0;
+    bool first_ = true;
+    bool latin1_ = false;
+    QByteArray chunk_;
+
+    friend Probe probe(const QString& path);
+    // Reads the file as Latin-1: every byte one character.
+    void readAsBytes() { latin1_ = true; }
+};
+
+} // namespace ImportFile

@@ -1,0 +1,63 @@
+#include "transfer/importtexts.h"
+
+#include <cmath>
+
+namespace ImportTexts {
+
+QString proposedTableName(const QString& fileName)
+{
+    QString name = fileName.section(QLatin1Char('.'), 0, 0);
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name;
+}
+
+QString insertWithParameters(const QString& quotedTable, int valueCount)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" VALUES (");
+    for (int i = 0; i < valueCount; ++i)
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(",?");
+    return sql + QLatin1Char(')');
+}
+
+QString insertStatement(const QString& quotedTable, const QStringList& values)
+{
+    return QStringLiteral("INSERT INTO ") + quotedTable + QStringLiteral(" VALUES (")
+           + values.join(QStringLiteral(", ")) + QStringLiteral(");\r\n");
+}
+
+QString progressText(const QString& quotedTable)
+{
+    return QStringLiteral("Import table ") + quotedTable;
+}
+
+QString progressText(const QString& quotedTable, double secondsPer100)
+{
+    return progressText(quotedTable) + QStringLiteral(" (") + formatSpeed(secondsPer100)
+           + QStringLiteral(" Sek. for 100 Records)");
+}
+
+QString formatSpeed(double value)
+{
+    const bool negative = value < 0;
+    const qint64 thousandths = qint64(std::llround(std::fabs(value) * 1000.0));
+    QString whole = QString::number(thousandths / 1000);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, QLatin1Char(','));
+    const QString fraction = QStringLiteral("%1").arg(thousandths % 1000, 3, 10, QLatin1Char('0'));
+    return (negative && thousandths ? QStringLiteral("-") : QString()) + whole + QLatin1Char('.')
+           + fraction;
+}
+
+QString notImportedText(qint64 lines)
+{
+    return lines == 1 ? QStringLiteral("1 line was not imported.")
+                      : QStringLiteral("%1 lines were not imported.").arg(lines);
+}
+
+QString notImportedExplanation()
+{
+    return QStringLiteral("The error log holds each of them with its INSERT statement and the "
+                          "reason.");
+}
+
+} // namespace ImportTexts

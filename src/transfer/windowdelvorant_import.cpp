@@ -1,0 +1,179 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/helpers.h"
+#include "app/textencodings.h"
+#include "app/windowablaufbalken.h"
+#include "platform/dialogseam.h"
+#include "platform/recordset.h"
+#include "transfer/importdescriptor.h"
+#include "transfer/importfile.h"
+#include "transfer/importinserter.h"
+#include "transfer/importrecords.h"
+#include "transfer/importtexts.h"
+#if __has_include("transfer/windowimport.h")
+#include "transfer/windowimport.h"
+#define DELVORANT_HAS_WINDOWIMPORT 1
+#endif
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+// The text import: a delimited text file becomes a new table, one record per
+// line; a file that begins with "CREATE TABLE " runs as SQL instead.
+
+namespace {
+
+// Lines per transaction; progress and Cancel are looked at between batches.
+constexpr int kBatchLines = 171;
+
+// Commits wait for the disk only at checkpoints while the import runs: a batch
+// committed in write-ahead-log mode still survives a crash of the program. The
+// connection's own setting comes back afterwards, whatever way the run ends.
+class SynchronousNormal
+{
+public:
+    explicit SynchronousNormal(SQLiteDatabase& db) : db_(db)
+    {
+        RecordSetPtr rs = db_.selectSQL(QStringLiteral("PRAGMA synchronous"));
+        if (!rs || rs->eof())
+            return;
+        previous_ = rs->idxField(1).integerValue();
+        rs->close();
+        changed_ = db_.sqlExecute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    ~SynchronousNormal()
+    {
+        if (changed_)
+            db_.sqlExecute(QStringLiteral("PRAGMA synchronous = %1").arg(previous_));
+    }
+    SynchronousNormal(const SynchronousNormal&) = delete;
+    SynchronousNormal& operator=(const SynchronousNormal&) = delete;
+
+private:
+    SQLiteDatabase& db_;
+    qint64 previous_ = 2;
+    bool changed_ = false;
+};
+
+// The progress bar counts the file's bytes, scaled down to fit the bar's range.
+int scaled(qint64 bytes, int shift)
+{
+    return int(bytes >> shift);
+}
+
+} // namespace
+
+void WindowDelvorant::DropImportData(const QString& file)
+{
+    // One transfer at a time: a second one would run on the connection in use.
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
+    // Reading a database file of this program outside the engine would drop the
+    // engine's locks on it.
+    if (SQLiteDatabase::fileInUse(file)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("This file is a database open in this program."),
+                            QStringLiteral("It cannot be imported as text."));
+        return;
+    }
+    const QString table = ImportTexts::proposedTableName(QFileInfo(file).fileName());
+    const ImportFile::Probe probe = ImportFile::probe(file);
+    if (probe.empty)
+        return;
+    if (probe.sqlFile) {
+        const QByteArray text = ModuleGlobal::File_Load(file);
+        SQLExecute(QString::fromUtf8(text), ImportTexts::kPlaceSqlFile);
+        DatabaseSchemaRebuild();
+        return;
+    }
+    if (probe.lineEnd.isEmpty())
+        return;
+#ifdef DELVORANT_HAS_WINDOWIMPORT
+    const std::optional<ImportDescriptor> descriptor = WindowImport::ShowMe(
+        this, table, QString(probe.delimiter), probe.headerLine, probe.sample);
+    if (!descriptor)
+        return;
+    ImportTextRun(file, *descriptor, probe.lineEnd, probe.delimiter);
+#endif
+}
+
+void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor& descriptor,
+                                    const QString& lineEnd, QChar delimiter)
+{
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
+    const QString table = GetTableWithQuotes(descriptor.table);
+    if (!SQLExecute(descriptor.createTable, ImportTexts::kPlaceCreate))
+        return;
+    QElapsedTimer started;
+    started.start();
+    if (!descriptor.createRecords) {
+        DatabaseSchemaRebuild();
+        return;
+    }
+
+    // The value of each included grid row, in grid order: the first row is the
+    // key column and takes the record number, row m the line's field m - 1.
+    std::vector<int> sources;
+    for (int m = 1; m <= descriptor.rowCount; ++m)
+        if (descriptor.includedRows.contains(m))
+            sources.push_back(m == 1 ? -1 : m - 2);
+
+    ImportFile::TextReader reader(file, ModuleGlobal::TextencodingGet(descriptor.encoding));
+    int shift = 0;
+    while ((reader.size() >> shift) > std::numeric_limits<int>::max())
+        ++shift;
+    const int maximum = scaled(reader.size(), shift);
+
+    SynchronousNormal synchronous(*MyDatabaseSQlite);
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(this, true);
+    sheet->Update(ImportTexts::progressText(table), maximum, 0);
+    QApplication::processEvents(QEventLoop::AllEvents, 100);
+
+    ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
+    ImportRecords::RecordReader records(delimiter, lineEnd);
+    std::vector<QString> fields;
+    int count = 0;
+    qint64 recordNumber = 0;
+    bool headerPending = descriptor.header;
+    bool atEnd = false;
+    QString piece;
+    while (true) {
+        if (!records.next(fields, count)) {
+            if (atEnd)
+                break;
+            if (reader.read(piece)) {
+                records.feed(piece);
+            } else {
+                records.finish();
+                atEnd = true;
+            }
+            continue;
+        }
+        // The first record that is neither empty nor a comment is the header.
+        if (headerPending) {
+            headerPending = false;
+            continue;
+        }
+        inserter.add(++recordNumber, fields, count);
+        if (inserter.pending() < kBatchLines)
+            continue;
+        inserter.executeBatch();
+        const double secondsPer100 = started.nsecsElapsed() / 1e9 / double(recordNumber) * 100.0;
+        if (sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
+                          scaled(reader.bytesRead(), shift)))
+            break;
+    }
+    inserter.executeBatch();
+    sheet->close();
+    DatabaseSchemaRebuild();
+    if (inserter.failedLines() > 0)
+        dialogs().message(this, QMessageBox::Warning,
+                          ImportTexts::notImportedText(inserter.failedLines()),
+                          ImportTexts::notImportedExplanation());
+}

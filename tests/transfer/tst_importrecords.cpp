@@ -1,0 +1,201 @@
+#include "transfer/importrecords.h"
+#include "transfer/importtexts.h"
+
+#include <QtTest>
+
+using namespace ImportRecords;
+
+namespace {
+
+using Records = QList<QStringList>;
+
+// Every record of the text, fed in pieces of `step` characters.
+Records readAll(const QString& text, QChar delimiter, const QString& lineEnd, int step)
+{
+    RecordReader reader(delimiter, lineEnd);
+    Records out;
+    std::vector<QString> fields;
+    int count = 0;
+    qsizetype at = 0;
+    while (true) {
+        if (reader.next(fields, count)) {
+            QStringList record;
+            for (int i = 0; i < count; ++i)
+                record << fields[size_t(i)];
+            out << record;
+            continue;
+        }
+        if (at >= text.size()) {
+            reader.finish();
+            while (reader.next(fields, count)) {
+                QStringList record;
+                for (int i = 0; i < count; ++i)
+                    record << fields[size_t(i)];
+                out << record;
+            }
+            return out;
+        }
+        reader.feed(QStringView(text).mid(at, step));
+        at += step;
+    }
+}
+
+} // namespace
+
+class TestImportRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void records_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<Records>("expected");
+
+        const QString lf = QStringLiteral("\n");
+        const QString crlf = QStringLiteral("\r\n");
+        QTest::newRow("plain fields, CR LF") << "a,b,c\r\n1,2,3\r\n" << "," << crlf
+                                             << Records{{"a", "b", "c"}, {"1", "2", "3"}};
+        QTest::newRow("quoted comma") << "1,\"x, y\",3\n" << "," << lf
+                                      << Records{{"1", "x, y", "3"}};
+        QTest::newRow("every field quoted") << "\"a\",\"b\",\"c\"\n" << "," << lf
+                                            << Records{{"a", "b", "c"}};
+        QTest::newRow("only the last field quoted") << "a,b,\"c d\"\n" << "," << lf
+                                                    << Records{{"a", "b", "c d"}};
+        QTest::newRow("doubled quote is one quote") << "1,\"say \"\"hi\"\"\",2\n" << "," << lf
+                                                    << Records{{"1", "say \"hi\"", "2"}};
+        QTest::newRow("quote before delimiter inside quotes")
+            << "\"a\"\",b\",c\n" << "," << lf << Records{{"a\",b", "c"}};
+        QTest::newRow("line break inside quotes continues the record")
+            << "1,\"two\r\nlines\",3\r\n4,5,6\r\n" << "," << crlf
+            << Records{{"1", "two\r\nlines", "3"}, {"4", "5", "6"}};
+        QTest::newRow("comment line inside quotes is text")
+            << "1,\"a\n# not a comment\",2\n" << "," << lf
+            << Records{{"1", "a\n# not a comment", "2"}};
+        QTest::newRow("empty quoted field") << "a,\"\",c\n" << "," << lf << Records{{"a", "", "c"}};
+        QTest::newRow("leading empty field before quoted") << ",\"x\"\n" << "," << lf
+                                                           << Records{{"", "x"}};
+        QTest::newRow("quote inside an unquoted field stays") << "ab\"c,d\n" << "," << lf
+                                                              << Records{{"ab\"c", "d"}};
+        QTest::newRow("text after the closing quote is kept") << "\"ab\"c,d\n" << "," << lf
+                                                               << Records{{"abc", "d"}};
+        QTest::newRow("three delimiters give four empty fields") << ",,,\n" << "," << lf
+                                                                 << Records{{"", "", "", ""}};
+        QTest::newRow("semicolon: a comma stays in its field")
+            << "\"a\",b;\"c;d\";e\n" << ";" << lf << Records{{"a,b", "c;d", "e"}};
+        QTest::newRow("empty and comment lines skipped at record starts")
+            << "\n# note\na|b\n\n#x|y\nc|d" << "|" << lf << Records{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("no line end after the last record") << "a:b\nc:d" << ":" << lf
+                                                           << Records{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("bare LF inside a CR LF file stays in the field")
+            << "a,b\nc\r\nd,e\r\n" << "," << crlf << Records{{"a", "b\nc"}, {"d", "e"}};
+        QTest::newRow("CR line ends") << "a,b\rc,d\r" << "," << "\r" << Records{{"a", "b"}, {"c", "d"}};
+        QTest::newRow("unclosed quote takes the rest") << "a,\"b\nc\n" << "," << lf
+                                                       << Records{{"a", "b\nc\n"}};
+        // TAB keeps the line rule: quotes are text unless the line is enclosed in them.
+        QTest::newRow("TAB: plain split keeps quotes")
+            << "a\t\"b\",c\t\"d\"\"\n" << "\t" << lf << Records{{"a", "\"b\",c", "\"d\"\""}};
+        QTest::newRow("TAB: enclosed line is scanned")
+            << "\"a\tb\"\t\"c\"\n" << "\t" << lf << Records{{"a\tb", "c"}};
+        QTest::newRow("TAB: doubled quotes stay doubled")
+            << "\"a\"\"b\"\t\"c\"\n" << "\t" << lf << Records{{"a\"\"b", "c"}};
+        QTest::newRow("TAB: a quote opens no multi-line field")
+            << "\"a\tb\nc\"\td\n" << "\t" << lf << Records{{"\"a", "b"}, {"c\"", "d"}};
+        QTest::newRow("TAB: unquoted last field loses one trailing quote")
+            << "\"a\"\tb\"\n" << "\t" << lf << Records{{"a", "b"}};
+    }
+
+    void records()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, lineEnd);
+        QFETCH(Records, expected);
+        // Whole, and one character at a time: a piece may end anywhere.
+        QCOMPARE(readAll(text, delimiter.at(0), lineEnd, int(text.size()) + 1), expected);
+        QCOMPARE(readAll(text, delimiter.at(0), lineEnd, 1), expected);
+        QCOMPARE(readAll(text, delimiter.at(0), lineEnd, 2), expected);
+    }
+
+    void detection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("CR LF wins over bare LF") << "a;b\nc\r\nd" << "\r\n" << "a;b\nc" << ";";
+        QTest::newRow("LF") << "x,y\nz" << "\n" << "x,y" << ",";
+        QTest::newRow("CR") << "x:y\rz" << "\r" << "x:y" << ":";
+        QTest::newRow("none") << "a,b" << "" << "a,b" << ",";
+        QTest::newRow("comments and empty lines before the sample")
+            << "\n#a,b\n\nname\tvalue\n" << "\n" << "name\tvalue" << "\t";
+        QTest::newRow("TAB first, then ; , :") << "a:b,c;d\te\n" << "\n" << "a:b,c;d\te" << "\t";
+        QTest::newRow("no delimiter gives |") << "abc\n" << "\n" << "abc" << "|";
+        QTest::newRow("only comments: the last line") << "#a\n#b\nlast" << "\n" << "last" << "|";
+    }
+
+    void detection()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, lineEnd);
+        QFETCH(QString, sample);
+        QFETCH(QString, delimiter);
+        QCOMPARE(detectLineEnd(text), lineEnd);
+        QCOMPARE(sampleLine(text, lineEnd), sample);
+        QCOMPARE(QString(detectDelimiter(sample)), delimiter);
+    }
+
+    void valueConversion_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("trim");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quotes doubled") << "it''s" << false << "it''''s";
+        QTest::newRow("spaces only, trimmed") << "   " << true << "";
+        QTest::newRow("inner spaces stay") << "  a b  " << true << "a b";
+        QTest::newRow("untrimmed keeps spaces") << " a " << false << " a ";
+    }
+
+    void valueConversion()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, trim);
+        QFETCH(QString, expected);
+        QCOMPARE(ImportFeldKonvertierung(value, trim), expected);
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        using namespace ImportTexts;
+        QTest::newRow("name up to the first point")
+            << proposedTableName("my data.2024.csv") << "my_data";
+        QTest::newRow("name beginning with a point") << proposedTableName(".hidden.csv") << "";
+        QTest::newRow("name without a point") << proposedTableName("plain") << "plain";
+        QTest::newRow("parameters") << insertWithParameters("[t]", 3)
+                                    << "INSERT INTO [t] VALUES (?,?,?)";
+        QTest::newRow("logged statement")
+            << insertStatement("[t]", {"7", "'a''b'", "''"})
+            << "INSERT INTO [t] VALUES (7, 'a''b', '');\r\n";
+        QTest::newRow("first progress") << progressText("[t]") << "Import table [t]";
+        QTest::newRow("speed") << progressText("[t]", 0.0123456)
+                               << "Import table [t] (0.012 Sek. for 100 Records)";
+        QTest::newRow("grouping") << formatSpeed(1234567.8915) << "1,234,567.892";
+        QTest::newRow("hundreds") << formatSpeed(999.9994) << "999.999";
+        QTest::newRow("one line") << notImportedText(1) << "1 line was not imported.";
+        QTest::newRow("lines") << notImportedText(3) << "3 lines were not imported.";
+    }
+
+    void texts()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportRecords)
+#include "tst_importrecords.moc"
