@@ -271,7 +271,10 @@ private slots:
             QCOMPARE(grid->cellText(0, Grid::Fieldname), QString("ID_Mueller_Daten_x"));
             name->clear();
             QCOMPARE(grid->cellText(0, Grid::Fieldname), QString("ID_"));
-            d->PushButton1()->click();
+            // Return in the name field means OK.
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_Return);
+            QVERIFY(!d->isVisible());
         });
         QVERIFY(answer);
         // The empty name still gives a descriptor, starting with its separator.
