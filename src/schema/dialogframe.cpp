@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -89,6 +90,13 @@ void DialogFrame::paintEvent(QPaintEvent*)
 {
     QPainter g(this);
     ModuleGlobal::DrawWindowBackground(g, width(), height());
+}
+
+void fixNameField(QLineEdit* field)
+{
+    const QString fixed = ModuleGlobal::FixFieldnameOrTablename(field->text());
+    if (fixed != field->text())
+        field->setText(fixed);
 }
 
 void setUpSqlEditor(TextAreaCode* editor)

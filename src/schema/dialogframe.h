@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 
+class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class TextAreaCode;
@@ -74,6 +75,10 @@ private:
     QPushButton* pushButton2_ = nullptr;
     QPushButton* helpButton_ = nullptr;
 };
+
+// A name field that lost the focus shows the usable form of its text
+// (FixFieldnameOrTablename); the text is set only when it changes.
+void fixNameField(QLineEdit* field);
 
 // Every SQL editor of the dialogs starts alike: "Source Code Pro" at 13 points where
 // that font is installed, else "Monaco" at 12, and its colouring countdown started.

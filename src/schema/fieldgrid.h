@@ -1,13 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTableWidget>
 #include <functional>
 
-// The list control of the table editor's field grid: a flat list whose cells are
-// opened for editing only by its owner, reporting each mouse press on a cell
-// (relative to the cell's top-left corner), each key that reaches the list itself
-// and each change the user makes to a cell. Cells set by code report nothing.
+class QPainter;
+
+// The list control of the field grids (the table editor's and the import and copy
+// dialogs'): a flat list whose cells are opened for editing only by its owner,
+// reporting each mouse press on a cell (relative to the cell's top-left corner),
+// each key that reaches the list itself and each change the user makes to a cell.
+// Cells set by code report nothing.
+//
+// It also holds what the field grids do alike: their text cells painted as pop-up
+// fields, the menus of types and default keywords behind a cell's pop-up marker,
+// the one primary key and row removal by key.
 class FieldGrid : public QTableWidget
 {
 public:
@@ -32,10 +40,50 @@ public:
     // Whether a cell is open for editing.
     bool isEditing() const { return state() == EditingState; }
 
+    // Where the grid keeps a column's name, type and default.
+    void setFieldColumns(int name, int type, int defaultValue);
+    // Paints a name, type or default cell as a pop-up field (the type and default
+    // with their markers); the check-box columns show their boxes alone.
+    bool paintFieldCell(QPainter& g, const QRect& cell, int row, int column);
+    // A click on a cell: on the marker of a type or default cell, the menu of the
+    // column types or of the default keywords; elsewhere on those cells and on a
+    // name, the cell's editor. Check boxes toggle by themselves.
+    void fieldCellClick(int row, int column, int x);
+
+    // A text cell as the field grids show it: a blue pop-up field with the text in
+    // white, after the pop-up marker when `withMarker` is true.
+    static void paintTextCell(QPainter& g, const QRect& cell, const QString& text,
+                              bool withMarker);
+    // Whether a click x pixels from a cell's left edge hits its pop-up marker.
+    static bool onPopupMarker(int x) { return x > 0 && x < 24; }
+
+    // A click on a cell with a pop-up marker: on the marker, a menu of `entries`
+    // ("-" a separator line) whose chosen entry replaces the cell's text, nothing
+    // when the menu is dismissed; elsewhere the cell's editor, so any text can be
+    // typed. The menu is built anew at every click.
+    void popupCellClick(int row, int column, int x, const QStringList& entries);
+    // Opens the editor of a text cell.
+    void editCell(int row, int column);
+    // Unticks `column` in every row and ticks it in `row`: one primary key, kept
+    // once the user has chosen one.
+    void tickInOneRow(int row, int column);
+    // Names the first row's column "ID_" + the usable form of the table name typed,
+    // the key the new table is proposed with; nothing while the grid is empty.
+    void nameKeyRowAfter(int column, const QString& typedTable);
+    // Backspace or Delete remove the selected row; answers whether one was removed.
+    bool removeSelectedRowOnKey(const QString& key);
+
+    // A row of cells: editable text in `textColumns`, check boxes in the others,
+    // all empty and unticked.
+    void appendEmptyRow(const QList<int>& textColumns);
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool settingCells_ = false;
+    int nameColumn_ = -1;
+    int typeColumn_ = -1;
+    int defaultColumn_ = -1;
 };

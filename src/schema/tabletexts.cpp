@@ -19,6 +19,16 @@ QString defaultClause(const QString& value)
     return QStringLiteral(" DEFAULT ") + GridTexts::literal(value);
 }
 
+QString columnText(const FieldRow& row, const QuoteName& quote)
+{
+    QString text = columnName(row.name, quote) + QLatin1Char(' ') + row.type;
+    if (row.primaryKey)
+        text += QStringLiteral(" PRIMARY KEY");
+    if (row.notNull)
+        text += QStringLiteral(" NOT NULL");
+    return text + defaultClause(row.defaultValue);
+}
+
 QString createTableStatement(const QString& table, const QList<FieldRow>& rows,
                              const QuoteName& quote, const QString& separator)
 {
@@ -27,13 +37,7 @@ QString createTableStatement(const QString& table, const QList<FieldRow>& rows,
     for (const FieldRow& row : rows) {
         if (row.name.isEmpty())
             continue;
-        sql += columnName(row.name, quote) + QLatin1Char(' ') + row.type;
-        if (row.primaryKey)
-            sql += QStringLiteral(" PRIMARY KEY");
-        if (row.notNull)
-            sql += QStringLiteral(" NOT NULL");
-        sql += defaultClause(row.defaultValue);
-        sql += QLatin1Char(',') + separator;
+        sql += columnText(row, quote) + QLatin1Char(',') + separator;
     }
     // The last column takes no comma; without any column nothing is cut.
     const QString lastComma = QLatin1Char(',') + separator;

@@ -13,7 +13,7 @@ namespace TableTexts {
 // Quotes a table or column name for SQL: the main window's GetTableWithQuotes.
 using QuoteName = IndexViewTexts::QuoteName;
 
-// One row of the table editor's field grid.
+// One row of a field grid: a column of the table to create.
 struct FieldRow
 {
     QString name;
@@ -32,6 +32,10 @@ QString columnName(const QString& name, const QuoteName& quote);
 // CURRENT_TIME, CURRENT_DATE, any letter case) as typed, any other text as a
 // literal with its single quotes doubled. The empty value gives no clause.
 QString defaultClause(const QString& value);
+
+// One column of a CREATE TABLE statement: the name, a blank, the type as typed,
+// then " PRIMARY KEY", " NOT NULL" and the default clause where they apply.
+QString columnText(const FieldRow& row, const QuoteName& quote);
 
 // "CREATE TABLE IF NOT EXISTS" with one line per named row, in row order, lines
 // joined by `separator`, no comma after the last column and no ";" at the end.

@@ -136,18 +136,10 @@ void WindowTableEditor::TabPanel1_Change(int value)
 void WindowTableEditor::TextFieldTablename_TextChange()
 {
     // Row 0 names the table's key after the table, whatever it held.
-    if (listboxFields_->rowCount() < 1)
-        return;
-    listboxFields_->setCellText(
-        0, 0, QStringLiteral("ID_") + ModuleGlobal::FixFieldnameOrTablename(textFieldTablename_->text()));
+    listboxFields_->nameKeyRowAfter(0, textFieldTablename_->text());
 }
 
-void WindowTableEditor::TextFieldTablename_LostFocus()
-{
-    const QString fixed = ModuleGlobal::FixFieldnameOrTablename(textFieldTablename_->text());
-    if (fixed != textFieldTablename_->text())
-        textFieldTablename_->setText(fixed);
-}
+void WindowTableEditor::TextFieldTablename_LostFocus() { fixNameField(textFieldTablename_); }
 
 bool WindowTableEditor::eventFilter(QObject* watched, QEvent* event)
 {

@@ -66,9 +66,6 @@ private:
     void appendRow(const QString& name, const QString& type, bool primaryKey,
                    const QString& defaultValue);
     void setUpFieldGrid();
-    // Offers one of the list's entries (from index 1) in a pop-up menu and answers
-    // the chosen one, or none.
-    bool choose(const QString& title, const QStringList& entries, QString& chosen);
 
     QTabWidget* tabPanel1_ = nullptr;
     QLineEdit* textFieldTablename_ = nullptr;

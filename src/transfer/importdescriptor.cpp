@@ -1,12 +1,11 @@
 #include "transfer/importdescriptor.h"
 
+#include "transfer/fielddefinitiontexts.h"
+
 #include <QStringList>
 
 QString ImportDescriptor::text() const
 {
-    QStringList rows;
-    for (int row : includedRows)
-        rows << QString::number(row);
     const QString flag1 = QStringLiteral("1");
     const QStringList fields = {table,
                                 encoding,
@@ -17,7 +16,7 @@ QString ImportDescriptor::text() const
                                 header ? flag1 : QStringLiteral("0"),
                                 flag1,
                                 createRecords ? flag1 : QStringLiteral("0"),
-                                rows.join(QLatin1Char(','))};
+                                FieldDefinitionTexts::includedRowList(includedRows)};
     QString out;
     for (const QString& field : fields)
         out += field + QLatin1Char('\t');

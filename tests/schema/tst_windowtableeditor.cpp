@@ -4,6 +4,7 @@
 #include "schema/fieldgrid.h"
 #include "schema/windowtableeditor.h"
 #include "support/databasefixture.h"
+#include "support/popupfixture.h"
 #include "app/moduleglobal.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace fixture;
+using namespace popupfixture;
 
 namespace {
 
@@ -39,29 +41,6 @@ QString primaryKeyRows(const FieldGrid* list)
         if (list->cellChecked(row, 2))
             rows << QString::number(row);
     return rows.join(',');
-}
-
-QPoint cellPoint(const FieldGrid* list, int row, int column, int x)
-{
-    const QRect cell = list->visualRect(list->model()->index(row, column));
-    return QPoint(cell.left() + x, cell.center().y());
-}
-
-// The texts of a menu's items, separators as "-".
-QStringList menuTexts(const QMenu* menu)
-{
-    QStringList texts;
-    for (const QAction* a : menu->actions())
-        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    return texts;
-}
-
-QAction* actionNamed(QMenu* menu, const QString& text)
-{
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#include "transfer/fielddefinitiongrid.h"
+
+#include "schema/dialogframe.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+FieldDefinitionGrid::FieldDefinitionGrid(QWidget* parent) : FieldGrid(parent)
+{
+    setColumnCount(6);
+    setHorizontalHeaderLabels({QStringLiteral("Imp."), QStringLiteral("Fieldname"),
+                               QStringLiteral("Fieldtype"), QStringLiteral("Primary Key"),
+                               QStringLiteral("Not Null"), QStringLiteral("Default")});
+    setUpPaintedList(this, [this](QPainter& g, const QRect& cell, int row, int column,
+                                  const QString&, bool) {
+        return ListboxFields_CellTextPaint(g, cell, row, column);
+    });
+    // "35,,130,70,60,130": the name column takes what the others leave.
+    horizontalHeader()->setSectionResizeMode(Fieldname, QHeaderView::Stretch);
+    const int widths[] = {35, 0, 130, 70, 60, 130};
+    for (int column = 0; column < 6; ++column)
+        if (column != Fieldname)
+            setColumnWidth(column, widths[column]);
+
+    setFieldColumns(Fieldname, Fieldtype, Default);
+    onCellClick = [this](int row, int column, int x, int y) {
+        ListboxFields_CellClick(row, column, x, y);
+    };
+    onCellAction = [this](int row, int column) { ListboxFields_CellAction(row, column); };
+    onKeyDown = [this](const QString& key) { return ListboxFields_KeyDown(key); };
+}
+
+void FieldDefinitionGrid::setRows(const QList<FieldDefinition>& rows)
+{
+    setRowCount(0);
+    for (const FieldDefinition& row : rows)
+        appendRow(row);
+}
+
+void FieldDefinitionGrid::appendRow(const FieldDefinition& definition)
+{
+    const QSignalBlocker quiet(this);
+    appendEmptyRow({Fieldname, Fieldtype, Default});
+    const int row = rowCount() - 1;
+    item(row, Imp)->setCheckState(definition.included ? Qt::Checked : Qt::Unchecked);
+    item(row, Fieldname)->setText(definition.name);
+    item(row, Fieldtype)->setText(definition.type);
+    item(row, PrimaryKey)->setCheckState(definition.primaryKey ? Qt::Checked : Qt::Unchecked);
+    item(row, NotNull)->setCheckState(definition.notNull ? Qt::Checked : Qt::Unchecked);
+    item(row, Default)->setText(definition.defaultValue);
+}
+
+QList<FieldDefinition> FieldDefinitionGrid::rows() const
+{
+    QList<FieldDefinition> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        FieldDefinition definition;
+        definition.included = cellChecked(row, Imp);
+        definition.name = cellText(row, Fieldname);
+        definition.type = cellText(row, Fieldtype);
+        definition.primaryKey = cellChecked(row, PrimaryKey);
+        definition.notNull = cellChecked(row, NotNull);
+        definition.defaultValue = cellText(row, Default);
+        rows << definition;
+    }
+    return rows;
+}
+
+bool FieldDefinitionGrid::ListboxFields_CellTextPaint(QPainter& g, const QRect& cell, int row,
+                                                      int column)
+{
+    return paintFieldCell(g, cell, row, column);
+}
+
+bool FieldDefinitionGrid::ListboxFields_CellClick(int row, int column, int x, int)
+{
+    fieldCellClick(row, column, x);
+    return false;
+}
+
+void FieldDefinitionGrid::ListboxFields_CellAction(int row, int column)
+{
+    // The first row is always created: the import's record number, the copy's
+    // first remaining column.
+    if (column == Imp && row == 0)
+        setCellChecked(0, Imp, true);
+    else if (column == PrimaryKey)
+        tickInOneRow(row, PrimaryKey);
+}
+
+bool FieldDefinitionGrid::ListboxFields_KeyDown(const QString& key)
+{
+    if (!rowsRemovable || !rowsRemovable())
+        return false;
+    return removeSelectedRowOnKey(key);
+}

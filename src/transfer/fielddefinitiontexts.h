@@ -1,0 +1,43 @@
+#pragma once
+
+#include "schema/tabletexts.h"
+
+#include <QList>
+#include <QString>
+
+// One row of the import and copy dialogs' field-definition grid: a column of the
+// new table, and whether it is created at all ("Imp.").
+struct FieldDefinition : TableTexts::FieldRow
+{
+    bool included = true;
+};
+
+// The texts the import and copy dialogs build from their grid: plain functions of
+// values. The dialogs gather the rows and call them.
+namespace FieldDefinitionTexts {
+
+using QuoteName = TableTexts::QuoteName;
+
+// Whether a row becomes a column: "Imp." ticked and a name typed.
+bool isIncluded(const FieldDefinition& row);
+
+// The included rows, numbered from 1 (the grid's first row is 1), in grid order.
+QList<int> includedRows(const QList<FieldDefinition>& rows);
+
+// The included-row numbers joined by "," with no blanks; empty when none.
+QString includedRowList(const QList<int>& rows);
+
+// "CREATE TABLE <table> (<column>, <column>)" on one line: the table always quoted,
+// each included row's column text as the table editor writes it. Without included
+// rows the parentheses stay empty; an empty name gives the quoted empty name. The
+// engine refuses both when the statement runs.
+QString createTableStatement(const QString& table, const QList<FieldDefinition>& rows,
+                             const QuoteName& quote);
+
+// The copy dialog's result as one text: the table name as typed, the "Copy
+// Records" flag ("1" or "0"), the included-row list and the statement, each
+// followed by character 1.
+QString copyDescriptor(const QString& table, bool copyRecords,
+                       const QList<FieldDefinition>& rows, const QuoteName& quote);
+
+} // namespace FieldDefinitionTexts

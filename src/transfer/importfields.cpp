@@ -1,0 +1,66 @@
+#include "transfer/importfields.h"
+
+#include "app/helpers.h"
+#include "app/textencodings.h"
+
+namespace ImportFields {
+
+namespace {
+
+// The header's bytes as text. A name outside the encoding list takes the bytes as
+// they stand, one character each.
+QString decodedHeader(const QByteArray& headerLine, const QString& encodingName)
+{
+    const TextEncoding encoding = ModuleGlobal::TextencodingGet(encodingName);
+    QString text = encoding.isValid() ? encoding.decode(headerLine)
+                                      : QString::fromLatin1(headerLine);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
+                       const QString& encodingName)
+{
+    const QString text = decodedHeader(headerLine, encodingName);
+    const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
+    QStringList names;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString& part = parts.at(i);
+        if (part.isEmpty() && i == parts.size() - 1)
+            break;
+        QString name = ModuleGlobal::FixFieldnameOrTablename(part);
+        // A field called ID is renamed, so it is never taken for the key column
+        // that numbers the records.
+        if (name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            name = QStringLiteral("ID_2");
+        else if (name.isEmpty())
+            name = QStringLiteral("Field");
+        QString candidate = name;
+        for (int counter = 2; names.contains(candidate, Qt::CaseInsensitive); ++counter)
+            candidate = name + QLatin1Char('_') + QString::number(counter);
+        names << candidate;
+    }
+    return names;
+}
+
+QList<FieldDefinition> proposedRows(const QString& tableFieldText, const QStringList& names)
+{
+    QList<FieldDefinition> rows;
+    FieldDefinition key;
+    key.name = QStringLiteral("ID_") + tableFieldText;
+    key.type = QStringLiteral("INTEGER");
+    key.primaryKey = true;
+    rows << key;
+    for (const QString& name : names) {
+        FieldDefinition row;
+        row.name = name;
+        row.type = QStringLiteral("TEXT");
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace ImportFields
