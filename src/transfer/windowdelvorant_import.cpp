@@ -10,10 +10,7 @@
 #include "transfer/importinserter.h"
 #include "transfer/importrecords.h"
 #include "transfer/importtexts.h"
-#if __has_include("transfer/windowimport.h")
 #include "transfer/windowimport.h"
-#define DELVORANT_HAS_WINDOWIMPORT 1
-#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -90,13 +87,11 @@ void WindowDelvorant::DropImportData(const QString& file)
     }
     if (probe.lineEnd.isEmpty())
         return;
-#ifdef DELVORANT_HAS_WINDOWIMPORT
     const std::optional<ImportDescriptor> descriptor = WindowImport::ShowMe(
         this, table, QString(probe.delimiter), probe.headerLine, probe.sample);
     if (!descriptor)
         return;
     ImportTextRun(file, *descriptor, probe.lineEnd, probe.delimiter);
-#endif
 }
 
 void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor& descriptor,

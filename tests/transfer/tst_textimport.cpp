@@ -1,0 +1,384 @@
+#include "app/filetypes.h"
+#include "app/moduleglobal.h"
+#include "app/textencodings.h"
+#include "app/windowablaufbalken.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "platform/recordset.h"
+#include "support/databasefixture.h"
+#include "transfer/fielddefinitiongrid.h"
+#include "transfer/windowimport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+
+// Every row of a table in rowid order: columns joined by ":", rows by "|".
+QString rowsOf(const QString& file, const QString& table)
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(file);
+    if (!db.connect())
+        return QStringLiteral("error %1").arg(db.errorCode());
+    RecordSetPtr rs = db.selectSQL("SELECT * FROM [" + table + "] ORDER BY rowid");
+    if (!rs)
+        return "error " + db.errorMessage();
+    QStringList rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 1; i <= rs->fieldCount(); ++i)
+            cells << rs->idxField(i).stringValue();
+        rows << cells.join(':');
+    }
+    return rows.join('|');
+}
+
+QString tablesOf(const QString& file)
+{
+    return query(file, QString(), "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The import dialog answered: `adjust` may change the form, then OK.
+void answerImport(ScriptedDialogs& seam, std::function<void(WindowImport*)> adjust = {})
+{
+    seam.answerDialog([adjust](QDialog* d) {
+        auto* dialog = qobject_cast<WindowImport*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        if (adjust)
+            adjust(dialog);
+        dialog->PushButton1()->click();
+        return d->result();
+    });
+}
+
+} // namespace
+
+// The text import as a user drives it: Import Table or a drop on the schema list,
+// the import dialog answered, the rows read back from the database file.
+class TestTextImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString newDatabase()
+    {
+        const QString file = dir_.filePath(QString("db%1.sqlite").arg(++files_));
+        return makeDatabase(file, QString(), "CREATE TABLE Kunden (id INTEGER PRIMARY KEY)") ? file
+                                                                                            : QString();
+    }
+
+    // Import Table with the file chosen in the open dialog and the import dialog
+    // answered with OK after `adjust`.
+    static void importTable(WindowDelvorant& w, ScriptedDialogs& seam, const QString& path,
+                            std::function<void(WindowImport*)> adjust = {})
+    {
+        seam.answerOpenFile(path);
+        answerImport(seam, adjust);
+        w.BevelButtonImportTable()->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        ModuleGlobal::FillSchemaLists();
+        ModuleGlobal::TextencodingCreateArray();
+        FileTypes::_Initialize();
+    }
+
+    void cleanup() { QVERIFY(!WindowAblaufbalken::isRunning()); }
+
+    // Every encoding of the list, with and without a header, "#" comments and
+    // empty lines among the records.
+    void encodings_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("bom");
+        for (const char* e : {"UTF8", "UTF16", "UTF32", "WindowsLatin1", "MacRoman", "ASCII",
+                              "WindowsANSI", "ISOLatin1 (ISO 8859-1)", "ISOLatin9 (ISO 8859-15)"}) {
+            QTest::addRow("%s with header", e) << QString(e) << true << false;
+            QTest::addRow("%s without header", e) << QString(e) << false << false;
+        }
+        QTest::newRow("UTF8 with byte-order mark") << "UTF8" << true << true;
+    }
+
+    void encodings()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(bool, header);
+        QFETCH(bool, bom);
+        const bool ascii = encoding == "ASCII";
+        const QString text = ascii ? "Name;Stadt\r\n# comment;x\r\nMueller;Koeln\r\n\r\nStrasse;Zuerich\r\n"
+                                   : "Name;Stadt\r\n# comment;x\r\nMüller;Köln\r\n\r\nStraße;Zürich\r\n";
+        bool lossless = false;
+        QByteArray bytes = ModuleGlobal::TextencodingGet(encoding).encode(text, &lossless);
+        QVERIFY(lossless);
+        if (bom)
+            bytes.prepend("\xEF\xBB\xBF");
+        const QString path = dir_.filePath(QString("enc%1.txt").arg(files_));
+        QVERIFY(writeFile(path, bytes));
+        const QString table = QString("enc%1").arg(files_);
+        const QString db = newDatabase();
+
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QString proposed;
+        importTable(w, *seam, path, [&](WindowImport* d) {
+            proposed = d->ListboxFields()->rows().value(1).name;
+            d->PopupMenuEncoding()->setCurrentText(encoding);
+            d->CheckBoxHeader()->setChecked(header);
+        });
+
+        // The header's first name arrives without a byte-order mark.
+        QCOMPARE(proposed, QString("Name"));
+        const QString expected = ascii ? "1:Mueller:Koeln|2:Strasse:Zuerich"
+                                       : "1:Müller:Köln|2:Straße:Zürich";
+        QCOMPARE(rowsOf(db, table), header ? expected
+                                           : "1:Name:Stadt|" + QString(expected)
+                                                                   .replace("1:M", "2:M")
+                                                                   .replace("2:S", "3:S"));
+        QVERIFY(rowNamed(w.schemaList(), table) >= 0);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // A file written by Python's csv module reads back as that module reads it.
+    void pythonCsv()
+    {
+        const QString source = qEnvironmentVariable("DELVORANT_SOURCE_DIR") + "/tests/transfer/fixtures/";
+        QFile json(source + "pythoncsv.json");
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonArray rows = QJsonDocument::fromJson(json.readAll()).array();
+        QStringList expected;
+        for (int i = 1; i < rows.size(); ++i) {
+            QStringList cells{QString::number(i)};
+            for (const QJsonValue& v : rows.at(i).toArray())
+                cells << v.toString();
+            expected << cells.join(':');
+        }
+        const QString path = dir_.filePath("pythoncsv.csv");
+        QFile::remove(path);
+        QVERIFY(QFile::copy(source + "pythoncsv.csv", path));
+
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path, [](WindowImport* d) { d->CheckBoxReplaceSpace()->setChecked(false); });
+        QCOMPARE(rowsOf(db, "pythoncsv"), expected.join('|'));
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // A line that breaks a constraint fails alone: the others of its batch go in,
+    // the log holds its statement, and a note says how many lines are missing.
+    void failingLineAlone()
+    {
+        QByteArray bytes = "code,name\n";
+        for (int i = 1; i <= 300; ++i)
+            bytes += (i == 100 ? QByteArray("c5") : "c" + QByteArray::number(i)) + ",n'" + QByteArray::number(i) + "\n";
+        const QString path = dir_.filePath("dupes.csv");
+        QVERIFY(writeFile(path, bytes));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        const int logged = errorLogCount();
+        importTable(w, *seam, path, [](WindowImport* d) {
+            QList<FieldDefinition> rows = d->ListboxFields()->rows();
+            rows[1].type = "TEXT UNIQUE";
+            d->ListboxFields()->setRows(rows);
+        });
+
+        QCOMPARE(query(db, QString(), "SELECT count(*) FROM dupes"), QString("299"));
+        QCOMPARE(query(db, QString(), "SELECT group_concat(ID_dupes) FROM dupes WHERE ID_dupes BETWEEN 99 AND 101"),
+                 QString("99,101"));
+        QCOMPARE(query(db, QString(), "SELECT name FROM dupes WHERE ID_dupes = 300"), QString("n'300"));
+        QCOMPARE(errorLogCount() - logged, 1);
+        QCOMPARE(newestError(3), QString("WindowDelvorant.ListboxTabellen.DropObject.INSERT INTO"));
+        QCOMPARE(newestError(10), QString("INSERT INTO [dupes] VALUES (100, 'c5', 'n''100');\r\n"));
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, QString("1 line was not imported."));
+        QVERIFY(notes.at(0).modalToWindow);
+    }
+
+    // Cancel pressed while the first batch runs: that batch stays, nothing after
+    // it is read; the connection's synchronous setting is NORMAL during the run
+    // and the earlier one afterwards.
+    void cancelKeepsFirstBatch()
+    {
+        QByteArray bytes = "a|b\n";
+        for (int i = 1; i <= 600; ++i)
+            bytes += "x|" + QByteArray::number(i) + "\n";
+        const QString path = dir_.filePath("cancel.txt");
+        QVERIFY(writeFile(path, bytes));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QVERIFY(w.MyDatabaseSQlite->sqlExecute("PRAGMA synchronous = EXTRA"));
+        QString during;
+        importTable(w, *seam, path, [&](WindowImport*) {
+            // A click that waits in the queue until the sheet lets events through.
+            QTimer::singleShot(0, [&] {
+                RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL("PRAGMA synchronous");
+                during = rs ? rs->idxField(1).stringValue() : QString();
+                WindowAblaufbalken::instance()->PushButton1()->click();
+            });
+        });
+        QCOMPARE(during, QString("1"));
+        QCOMPARE(query(db, QString(), "SELECT count(*) || ',' || max(ID_cancel) FROM cancel"),
+                 QString("171,171"));
+        RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL("PRAGMA synchronous");
+        QVERIFY(rs);
+        QCOMPARE(rs->idxField(1).stringValue(), QString("3"));
+        QVERIFY(rowNamed(w.schemaList(), "cancel") >= 0);
+    }
+
+    // "Create records" off: the table alone, no progress sheet, no rows.
+    void tableOnly()
+    {
+        const QString path = dir_.filePath("only.csv");
+        QVERIFY(writeFile(path, "a,b\n1,2\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path, [](WindowImport* d) { d->CheckBoxCreateRecords()->setChecked(false); });
+        QCOMPARE(tablesOf(db), QString("Kunden,only"));
+        QCOMPARE(rowsOf(db, "only"), QString());
+        QVERIFY(rowNamed(w.schemaList(), "only") >= 0);
+    }
+
+    // A file that begins with "CREATE TABLE " runs as SQL in one transaction; a
+    // byte-order mark or a blank before the words makes it text for the dialog.
+    void sqlFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<int>("errors");
+        QTest::newRow("runs whole") << QByteArray("create table A (x);\r\nINSERT INTO A VALUES (1);\r\n"
+                                                  "CREATE TABLE B (y);\r\n")
+                                    << "A,B,Kunden" << 0 << 0;
+        QTest::newRow("second statement fails: nothing stays")
+            << QByteArray("CREATE TABLE A (x);\nINSERT INTO missing VALUES (1);\n") << "Kunden" << 0 << 1;
+        QTest::newRow("byte-order mark first: text")
+            << QByteArray("\xEF\xBB\xBF" "CREATE TABLE A (x);\n") << "Kunden" << 1 << 0;
+        QTest::newRow("blank first: text") << QByteArray(" CREATE TABLE A (x);\n") << "Kunden" << 1 << 0;
+    }
+
+    void sqlFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, tables);
+        QFETCH(int, dialogs);
+        QFETCH(int, errors);
+        const QString path = dir_.filePath(QString("script%1.txt").arg(files_));
+        QVERIFY(writeFile(path, bytes));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        const int logged = errorLogCount();
+        seam->answerOpenFile(path);
+        seam->answerDialog([](QDialog* d) { return d->reject(), int(QDialog::Rejected); });
+        w.BevelButtonImportTable()->click();
+        QCOMPARE(tablesOf(db), tables);
+        QCOMPARE(seam->callsOf("dialog").size(), dialogs);
+        QCOMPARE(errorLogCount() - logged, errors);
+        if (errors)
+            QCOMPARE(newestError(3), QString("WindowDelvorant.DropImportData"));
+        QCOMPARE(rowNamed(w.schemaList(), "A") >= 0, tables.contains("A"));
+    }
+
+    // Import Table: Cancel in the open dialog does nothing; a file without any
+    // line end opens no dialog; the open database file itself is refused unread.
+    void importTableButton()
+    {
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QVERIFY(w.BevelButtonImportTable()->isEnabled());
+        const QString oneLine = dir_.filePath("oneline.csv");
+        QVERIFY(writeFile(oneLine, "a,b,c"));
+        for (const QString& path : {QString(), oneLine, db}) {
+            seam->answerOpenFile(path);
+            w.BevelButtonImportTable()->click();
+        }
+        QVERIFY(seam->callsOf("dialog").isEmpty());
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QCOMPARE(tablesOf(db), QString("Kunden"));
+        QCOMPARE(seam->callsOf("openFile").size(), 3);
+    }
+
+    // Files dropped on the schema list: the first of them is imported, a file of
+    // another type is refused at the door.
+    void dropOnSchemaList()
+    {
+        const QString first = dir_.filePath("dropped.csv");
+        const QString second = dir_.filePath("second.csv");
+        QVERIFY(writeFile(first, "k;v\n1;eins\n2;zwei\n"));
+        QVERIFY(writeFile(second, "k;v\n9;neun\n"));
+        const QString other = dir_.filePath("picture.png");
+        QVERIFY(writeFile(other, "k;v\n1;2\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QWidget* viewport = w.schemaList()->viewport();
+
+        auto drop = [&](const QStringList& files) {
+            QMimeData data;
+            QList<QUrl> urls;
+            for (const QString& f : files)
+                urls << QUrl::fromLocalFile(f);
+            data.setUrls(urls);
+            const QPoint at(20, 20);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &dropEvent);
+            return dropEvent.isAccepted();
+        };
+
+        QVERIFY(!drop({other, first}));
+        answerImport(*seam);
+        QVERIFY(drop({first, second}));
+        // The import starts once the drop has returned.
+        QTRY_COMPARE(tablesOf(db), QString("Kunden,dropped"));
+        QCOMPARE(rowsOf(db, "dropped"), QString("1:1:eins|2:2:zwei"));
+        QCOMPARE(seam->callsOf("dialog").size(), 1);
+        QVERIFY(rowNamed(w.schemaList(), "dropped") >= 0);
+    }
+};
+
+QTEST_MAIN(TestTextImport)
+#include "tst_textimport.moc"
