@@ -53,6 +53,10 @@ private:
     bool changed_ = false;
 };
 
+// Drawing the sheet costs more than inserting a batch: the sheet shows the
+// progress at most this often, while Cancel is looked at after every batch.
+constexpr qint64 kRedrawMs = 50;
+
 // The progress bar counts the file's bytes, scaled down to fit the bar's range.
 int scaled(qint64 bytes, int shift)
 {
@@ -129,6 +133,8 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
     sheet->ShowMe(this, true);
     sheet->Update(ImportTexts::progressText(table), maximum, 0);
     QApplication::processEvents(QEventLoop::AllEvents, 100);
+    QElapsedTimer shown;
+    shown.start();
 
     ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
     ImportRecords::RecordReader records(delimiter, lineEnd);
@@ -159,6 +165,13 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
         if (inserter.pending() < kBatchLines)
             continue;
         inserter.executeBatch();
+        if (shown.elapsed() < kRedrawMs) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (sheet->Abgebrochen())
+                break;
+            continue;
+        }
+        shown.restart();
         const double secondsPer100 = started.nsecsElapsed() / 1e9 / double(recordNumber) * 100.0;
         if (sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
                           scaled(reader.bytesRead(), shift)))
