@@ -228,7 +228,8 @@ private slots:
 
     // Cancel pressed while the first batch runs: that batch stays, nothing after
     // it is read; the connection's synchronous setting is NORMAL during the run
-    // and the earlier one afterwards.
+    // and the earlier one afterwards. Meanwhile Import Table only beeps and a
+    // close of the window waits for the end of the run.
     void cancelKeepsFirstBatch()
     {
         QByteArray bytes = "a|b\n";
@@ -238,7 +239,9 @@ private slots:
         QVERIFY(writeFile(path, bytes));
         const QString db = newDatabase();
         ScopedDialogs seam;
-        WindowDelvorant w;
+        // The window deletes itself once closed.
+        QPointer<WindowDelvorant> window = new WindowDelvorant;
+        WindowDelvorant& w = *window;
         QVERIFY(w.DatabaseOpen(db));
         QVERIFY(w.MyDatabaseSQlite->sqlExecute("PRAGMA synchronous = EXTRA"));
         QString during;
@@ -247,6 +250,8 @@ private slots:
             QTimer::singleShot(0, [&] {
                 RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL("PRAGMA synchronous");
                 during = rs ? rs->idxField(1).stringValue() : QString();
+                w.BevelButtonImportTable()->click();
+                w.close();
                 WindowAblaufbalken::instance()->PushButton1()->click();
             });
         });
@@ -256,7 +261,12 @@ private slots:
         RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL("PRAGMA synchronous");
         QVERIFY(rs);
         QCOMPARE(rs->idxField(1).stringValue(), QString("3"));
+        rs.reset();
         QVERIFY(rowNamed(w.schemaList(), "cancel") >= 0);
+        QCOMPARE(seam->beeps, 1);
+        QCOMPARE(seam->callsOf("openFile").size(), 1);
+        // The close asked for during the run follows now.
+        QTRY_VERIFY(window.isNull());
     }
 
     // "Create records" off: the table alone, no progress sheet, no rows.
