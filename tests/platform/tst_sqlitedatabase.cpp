@@ -158,6 +158,47 @@ private slots:
         QCOMPARE(rs->idxField(1).integerValue(), 1);
     }
 
+    // One statement prepared once, run with new values each time: failures leave
+    // the error state like any call, and closing the connection ends it.
+    void preparedStatement()
+    {
+        SQLiteDatabase db;
+        const QString file = path("prepared.sqlite");
+        db.setDatabaseFile(file);
+        QVERIFY(db.createDatabaseFile());
+        QVERIFY(!db.prepare("INSERT INTO missing VALUES (?)"));
+        QVERIFY(db.errorMessage().contains("no such table"));
+        QVERIFY(db.sqlExecute("CREATE TABLE t (n INTEGER, s TEXT UNIQUE)"));
+        std::unique_ptr<PreparedStatement> insert = db.prepare("INSERT INTO t VALUES (?, ?)");
+        QVERIFY(insert && !db.error());
+        QCOMPARE(insert->parameterCount(), 2);
+        const QByteArray texts = "a'b\xc3\xa4";
+        insert->bindInt64(1, 1);
+        insert->bindText(2, texts.constData(), 5);
+        QVERIFY(insert->execute());
+        insert->bindInt64(1, 2);
+        insert->bindText(2, texts.constData(), texts.size()); // the same text again: refused
+        QVERIFY(!insert->execute());
+        QCOMPARE(db.errorCode(), 19);
+        QVERIFY(db.errorMessage().contains("UNIQUE"));
+        insert->bindInt64(1, 3); // bindings were cleared: s is NULL now
+        QVERIFY(insert->execute());
+        QVERIFY(!db.error());
+        RecordSetPtr rs = db.selectSQL("SELECT group_concat(n || '=' || ifnull(s, '-'), ',') FROM t");
+        QCOMPARE(rs->idxField(1).stringValue(), QString::fromUtf8("1=a'b\xc3\xa4,3=-"));
+        rs.reset();
+
+        // The open file and its companions are the engine's; other files are not.
+        QVERIFY(SQLiteDatabase::fileInUse(file));
+        QVERIFY(SQLiteDatabase::fileInUse(file + "-wal"));
+        QVERIFY(SQLiteDatabase::fileInUse(file + "-journal"));
+        QVERIFY(!SQLiteDatabase::fileInUse(path("other.csv")));
+        db.close();
+        QVERIFY(!SQLiteDatabase::fileInUse(file));
+        QVERIFY(!insert->execute());
+        QCOMPARE(db.errorCode(), 21);
+    }
+
     void schemaLists()
     {
         SQLiteDatabase db;
