@@ -183,7 +183,13 @@ Probe probe(const QString& path)
     }
     out.delimiter = ImportRecords::detectDelimiter(line);
     if (unicode) {
-        QStringEncoder encoder(qtEncoding(bom), QStringConverter::Flag::Stateless);
+        // The line in the file's own encoding. Text without a mark reads as
+        // little-endian, so a big-endian line keeps its mark, which reading drops.
+        const bool bigEndian = bom == Bom::Utf16BE || bom == Bom::Utf32BE;
+        QStringConverter::Flags flags = QStringConverter::Flag::Stateless;
+        if (bigEndian)
+            flags |= QStringConverter::Flag::WriteBom;
+        QStringEncoder encoder(qtEncoding(bom), flags);
         out.headerLine = encoder.encode(line);
     } else {
         out.headerLine = line.toLatin1();

@@ -22,7 +22,8 @@ struct Probe
     bool sqlFile = false;    // begins with "CREATE TABLE " (letter case ignored)
     QString lineEnd;         // empty when the text holds no line end
     QChar delimiter;
-    QByteArray headerLine;   // the sample line as the file's bytes, without a byte-order mark
+    QByteArray headerLine;   // the sample line as the file's bytes, without a byte-order
+                             // mark unless the file is big-endian UTF-16 or UTF-32
     QByteArray sample;       // the first 100,000 bytes, undecoded
 };
 

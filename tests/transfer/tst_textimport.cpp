@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -123,6 +124,8 @@ private slots:
             QTest::addRow("%s without header", e) << QString(e) << false << false;
         }
         QTest::newRow("UTF8 with byte-order mark") << "UTF8" << true << true;
+        QTest::newRow("UTF16 big-endian") << "UTF-16BE" << true << true;
+        QTest::newRow("UTF32 big-endian") << "UTF-32BE" << false << true;
     }
 
     void encodings()
@@ -135,9 +138,17 @@ private slots:
                                    : "Name;Stadt\r\n# comment;x\r\nMüller;Köln\r\n\r\nStraße;Zürich\r\n";
         bool lossless = false;
         QByteArray bytes = ModuleGlobal::TextencodingGet(encoding).encode(text, &lossless);
-        QVERIFY(lossless);
-        if (bom)
+        if (encoding.endsWith("BE")) {
+            // Big-endian with its mark; the dialog offers the name without the order.
+            QStringEncoder be(encoding == "UTF-16BE" ? QStringConverter::Utf16BE : QStringConverter::Utf32BE,
+                              QStringConverter::Flag::WriteBom);
+            bytes = be.encode(text);
+            lossless = true;
+            encoding = encoding.left(2) + encoding.mid(4, 2);
+        } else if (bom) {
             bytes.prepend("\xEF\xBB\xBF");
+        }
+        QVERIFY(lossless);
         const QString path = dir_.filePath(QString("enc%1.txt").arg(files_));
         QVERIFY(writeFile(path, bytes));
         const QString table = QString("enc%1").arg(files_);
