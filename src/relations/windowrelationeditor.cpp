@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/drawing.h"
+#include "app/moduleglobal.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
@@ -151,6 +152,10 @@ WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUpPaintedList(list, [this](QPainter& g, const QRect& cell, int row, int, const QString& text,
                                   bool) { return paintCell(g, cell, row, text); });
+    // The area below the last row is dark like the rows' background.
+    QPalette dark = list->palette();
+    dark.setColor(QPalette::Base, Einstellungen::prefColorBackground);
+    list->setPalette(dark);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setAttribute(Qt::WA_MacShowFocusRect, false);
     const int shared = (list->width() - 2 * list->frameWidth() - 20) / 6;
