@@ -738,6 +738,9 @@ private slots:
         QCOMPARE(grid->cell(0, 0), QString("2"));
         QCOMPARE(grid->cell(1, 0), QString("4"));
         QCOMPARE(query(file, QString(), "SELECT id FROM t ORDER BY id"), QString("2,4"));
+        // The row left selected shows its related rows once the others are gone.
+        QCOMPARE(grid->listIndex(), 1);
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), QString("SELECT * FROM [child] WHERE tid = '4'"));
         // The record count keeps the last load's.
         QCOMPARE(w.BevelButtonRecords()->text(), QString("4 Records"));
 

@@ -585,10 +585,13 @@ private slots:
         w.DatabaseRelationExecute("SELECT * FROM orders");
         QCOMPARE(sub->rows(), 2);
 
-        // A selected row offers Delete exactly when the grid is editable.
+        // A selected row offers Delete exactly when the grid is editable, and shows
+        // its related rows on the chosen tab.
         main->setListIndex(0);
         QVERIFY(offered());
-        QCOMPARE(sub->rows(), 2);
+        QCOMPARE(w.TabPanelRelationen()->caption(w.TabPanelRelationen()->value()), QString("orders"));
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), QString("SELECT * FROM [orders] WHERE person = '7'"));
+        QCOMPARE(sub->rows(), 1);
         w.IsEditable = false;
         main->setListIndex(1);
         QVERIFY(!offered());
