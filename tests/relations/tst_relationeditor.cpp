@@ -7,6 +7,7 @@
 #include "relations/relationrows.h"
 #include "relations/windowrelationeditor.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -104,14 +105,6 @@ class TestRelationEditor : public QObject
         QVERIFY(w.DatabaseOpen(file));
         w.schemaList()->setListIndex(rowNamed(w.schemaList(), "Customers"));
         QCOMPARE(w.CurrentTable, QString("Customers"));
-    }
-
-    static QStringList tabCaptions(WindowDelvorant& w)
-    {
-        QStringList out;
-        for (int i = 0; i < w.TabPanelRelationen()->tabCount(); ++i)
-            out << w.TabPanelRelationen()->caption(i);
-        return out;
     }
 
 private slots:

@@ -8,6 +8,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -89,14 +90,6 @@ private:
         QStringList out;
         for (int c = 0; c < grid->columns(); ++c)
             out << grid->cell(row, c);
-        return out;
-    }
-
-    static QStringList tabCaptions(WindowDelvorant& w)
-    {
-        QStringList out;
-        for (int i = 0; i < w.TabPanelRelationen()->tabCount(); ++i)
-            out << w.TabPanelRelationen()->caption(i);
         return out;
     }
 

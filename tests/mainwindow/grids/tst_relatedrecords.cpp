@@ -8,6 +8,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,19 +102,6 @@ class TestRelatedRecords : public QObject
             return QString();
         QTableWidgetItem* item = WindowErrorlog::instance()->ListboxErrors()->item(age, c);
         return item ? item->text() : QString();
-    }
-
-    static bool editTo(DataGrid* grid, int row, int column, const QString& text)
-    {
-        grid->editCell(row, column);
-        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
-        if (!editor)
-            return false;
-        editor->setText(text);
-        QTest::keyClick(grid->editorWidget(), Qt::Key_Return);
-        for (int i = 0; i < 20 && grid->editorWidget(); ++i)
-            QCoreApplication::processEvents();
-        return !grid->editorWidget();
     }
 
 private slots:
