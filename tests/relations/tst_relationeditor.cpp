@@ -2,6 +2,7 @@
 #include "app/moduleglobal.h"
 #include "app/preferences.h"
 #include "controls/customtabpaneltabs.h"
+#include "controls/mysearchcontrol.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "relations/relationrows.h"
@@ -271,6 +272,27 @@ private slots:
         QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey, added1, added2}));
         QCOMPARE(tabCaptions(w), QStringList({"orders", "tags"}));
         QDir().remove(prefFile());
+    }
+
+    // With no schema row chosen the editor opens on the first table and the grid
+    // is not loaded afterwards.
+    void noSchemaRow()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        QCOMPARE(w.schemaList()->listIndex(), -1);
+        w.SearchControlSQLdaten()->setText("SELECT 1");
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            QCOMPARE(e->PopupMenuSourceTable()->currentText(), QString("Customers"));
+            QCOMPARE(e->PopupMenuRelationTable()->currentText(), QString("Customers"));
+            e->PushButton1()->click();
+        }));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(w.BevelButtonRecords()->text(), QString());
+        QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey, kStored}));
     }
 
     void cancelChangesNothing()

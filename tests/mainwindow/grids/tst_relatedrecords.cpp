@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(column(w.ListboxDatenSubrecords(), shownColumn), shown);
         QCOMPARE(w.BevelButtonSubRecords()->text(), QString::number(shown.size()) + " Records");
         QCOMPARE(errorLogCount(), errors);
-        QVERIFY(main->hasFocus() || !w.isActiveWindow());
+        QCOMPARE(w.focusWidget(), static_cast<QWidget*>(main));
     }
 
     void tabsFollowTheTable()
@@ -290,8 +290,8 @@ private slots:
                 out << tabs->caption(i);
             return out;
         };
-        // The foreign keys of stock's parent come per column, then the stored
-        // two-field relation: one tab, once.
+        // The stored two-field relation gives one tab; another file's record
+        // between the same tables none.
         selectSchemaRow(w, "parts");
         QCOMPARE(captions(), QStringList{"stock"});
         selectSchemaRow(w, "employees");
