@@ -50,3 +50,15 @@ bool WindowDelvorant::IsVARNOdatabase()
     }
     return count > 8;
 }
+
+void WindowDelvorant::RelationsDelete(const QString& databaseName)
+{
+    // Records read from foreign keys have no owner and stay.
+    StringList kept;
+    for (int i = 1; i <= ArrayRelationen.lastIndex(); ++i) {
+        const QString record = ArrayRelationen.at(i);
+        if (record.section(QLatin1Char('\t'), 0, 0).compare(databaseName, Qt::CaseInsensitive) != 0)
+            kept.append(record);
+    }
+    ArrayRelationen = kept;
+}

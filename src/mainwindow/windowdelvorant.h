@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -251,13 +252,41 @@ public:
     // Empties the main grid, its two buttons and its SQL field.
     void ListboxTableReset();
     void SearchControlSQLdaten_Suche();
-    // The related-records grid's twin of DatabaseDaten, for CurrentSubTable.
-    void DatabaseRelationExecute(const QString& sql);
+    // The related-records grid's twin of DatabaseDaten, for CurrentSubTable. With
+    // withRowid the program's own statement runs as that function writes it for
+    // the table's rowid name, fetching each record's rowid first and out of sight,
+    // so that its rows can be edited in place; the SQL field shows sql.
+    void DatabaseRelationExecute(const QString& sql,
+                                 const std::function<QString(const QString&)>& withRowid = {});
     void ListboxSubtableReset();
     void SearchControlSQLsubdaten_Suche();
     // One relation tab per table related to the table, the first one chosen.
     void RebuildRelationTabs(const QString& table);
     void ListboxDaten_Change();
+
+    // Related records (mainwindow/grids/windowdelvorant_relatedrecords.cpp).
+
+    // Which record of the current table a main-grid row stands for: the value in
+    // the result column named like the key column (the primary key, else "rowid"),
+    // else the row's kept rowid under the name the grid read it by. Not found when
+    // the row carries neither. The first column of a primary key over several
+    // columns does not tell the records apart: such a row is found by its rowid.
+    struct RowKey
+    {
+        QString value;
+        QString column;
+        bool found = false;
+    };
+    RowKey selectedRowKey() const;
+    // Loads into the second grid the rows of relatedTable that belong to the row
+    // through the last relation joining the two tables.
+    void DatabaseRelation(const QString& table, const RowKey& rowKey, const QString& relatedTable);
+    void TabPanelRelationen_TabChanged();
+    // "Foreign Keys...": the relation editor, then a reload so the tabs follow.
+    void BevelButtonEditLinks_Action();
+    // Removes the stored records of that database from ArrayRelationen; the
+    // foreign-key records stay (database/windowdelvorant_relations.cpp).
+    void RelationsDelete(const QString& databaseName);
 
     // In-place editing: remember the text when an editor opens, write a changed
     // text back when it closes (mainwindow/grids/windowdelvorant_gridedit.cpp).
@@ -391,13 +420,17 @@ private:
         QString rowidName;
         QString rowidColumn;
         bool hasRowid = false;
+        // Columns of the table's primary key.
+        int keyColumns = 0;
     };
     GridTarget gridTarget(const QString& table);
     // Runs a grid's statement and, on success, replaces the grid's result; false
     // when the grid was left as it was.
-    bool loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql, bool generated,
-                  const QString& place, QPushButton* speedButton, QPushButton* recordsButton,
-                  RecordSetPtr& keep);
+    // withRowid, when not empty and the table has a rowid, is what runs instead:
+    // the statement with the rowid fetched first, kept by the rows out of sight.
+    bool loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql,
+                  const QString& withRowid, const QString& place, QPushButton* speedButton,
+                  QPushButton* recordsButton, RecordSetPtr& keep);
     // Whether the statement reads the target table once, and no other table,
     // without grouping its rows: then its rows are the table's records.
     bool readsOnlyRecordsOf(const GridTarget& target, const QString& sql);
@@ -416,6 +449,7 @@ private:
     // The user asked to edit a cell that its load left closed.
     void refusedEdit(DataGrid* grid, int row, int column);
     void bindGrids();
+    void bindRelations();
     // Whether another main window has this file connected.
     bool fileOpenInAnotherWindow(const QString& path) const;
     // Whether two paths name the same file, whatever way each was written.

@@ -33,7 +33,6 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // Buttons whose actions the program does not offer yet. They keep their place and
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
-    QStringLiteral("BevelButtonEditLinks"),
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonDumpTable"),
@@ -426,6 +425,7 @@ void WindowDelvorant::CreateControls()
             w->setEnabled(false);
 
     bindGrids();
+    bindRelations();
     bindIndexAndViewActions();
 }
 

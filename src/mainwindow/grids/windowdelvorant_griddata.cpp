@@ -9,6 +9,7 @@
 #include "mainwindow/actionstocome.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/grids/relationtexts.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -27,12 +28,6 @@ namespace {
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Field n (from 1) of a TAB-separated relation record; empty past its end.
-QString relationField(const QString& record, int n)
-{
-    return record.section(QLatin1Char('\t'), n - 1, n - 1);
 }
 
 } // namespace
@@ -115,6 +110,8 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
         if (info->idxField(2).integerValue() > 0)
             keyColumns << info->idxField(1).stringValue();
     }
+
+    target.keyColumns = int(keyColumns.size());
 
     // The rowid under the first of its three names that no column has taken.
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
@@ -219,17 +216,15 @@ bool WindowDelvorant::readsOnlyRecordsOf(const GridTarget& target, const QString
 }
 
 bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql,
-                               bool generated, const QString& place, QPushButton* speedButton,
-                               QPushButton* recordsButton, RecordSetPtr& keep)
+                               const QString& withRowid, const QString& place,
+                               QPushButton* speedButton, QPushButton* recordsButton,
+                               RecordSetPtr& keep)
 {
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    // The statement a schema row generates also fetches each record's rowid,
-    // which the grid keeps out of sight; a typed statement runs as it stands.
-    const bool hiddenRowid = generated && target.hasRowid;
-    const QString run = hiddenRowid ? QStringLiteral("SELECT ") + target.rowidName
-                                          + QStringLiteral(", * FROM ")
-                                          + GetTableWithQuotes(target.table)
-                                    : sql;
+    // A statement the program generates also fetches each record's rowid, which
+    // the grid keeps out of sight; a typed statement runs as it stands.
+    const bool hiddenRowid = !withRowid.isEmpty() && target.hasRowid;
+    const QString run = hiddenRowid ? withRowid : sql;
 
     QElapsedTimer clock;
     clock.start();
@@ -303,7 +298,11 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
     const GridTarget target = gridTarget(table);
     const bool generated = !table.isEmpty()
                            && sql == QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(table);
-    if (!loadGrid(ListboxDaten(), target, sql, generated,
+    const QString withRowid = generated && target.hasRowid
+                                  ? QStringLiteral("SELECT ") + target.rowidName
+                                        + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
+                                  : QString();
+    if (!loadGrid(ListboxDaten(), target, sql, withRowid,
                   QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
                   BevelButtonRecords(), CurrentRecordSet))
         return;
@@ -335,13 +334,15 @@ void WindowDelvorant::SearchControlSQLdaten_Suche()
     DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
 }
 
-void WindowDelvorant::DatabaseRelationExecute(const QString& sql)
+void WindowDelvorant::DatabaseRelationExecute(const QString& sql,
+                                              const std::function<QString(const QString&)>& withRowid)
 {
     DataGrid* grid = ListboxDatenSubrecords();
     grid->gridModel()->removeAllRows();
     SearchControlSQLsubdaten()->setText(sql);
     const GridTarget target = gridTarget(CurrentSubTable);
-    if (loadGrid(grid, target, sql, false, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
+    const QString run = withRowid && target.hasRowid ? withRowid(target.rowidName) : QString();
+    if (loadGrid(grid, target, sql, run, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
                  BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet))
         subTarget_ = target;
 }
@@ -370,8 +371,8 @@ void WindowDelvorant::RebuildRelationTabs(const QString& table)
     StringList names;
     for (int i = 1; i <= ArrayRelationen.count(); ++i) {
         const QString record = ArrayRelationen.at(i);
-        const QString source = relationField(record, 2);
-        const QString related = relationField(record, 5);
+        const QString source = RelationTexts::field(record, 2);
+        const QString related = RelationTexts::field(record, 5);
         if (sameName(source, table) && !related.isEmpty() && !names.contains(related))
             names.append(related);
         if (sameName(related, table) && !source.isEmpty() && !names.contains(source))
@@ -395,4 +396,9 @@ void WindowDelvorant::ListboxDaten_Change()
         return;
     }
     setActionEnabled(BevelButtonDeleteRecord(), IsEditable);
+    if (CurrentTable.isEmpty())
+        return;
+    CustomTabPanelTabs* tabs = TabPanelRelationen();
+    DatabaseRelation(CurrentTable, selectedRowKey(), tabs->caption(tabs->value()));
+    ListboxDaten()->setFocus();
 }

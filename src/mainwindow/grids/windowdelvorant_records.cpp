@@ -5,6 +5,9 @@
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 
+#include <functional>
+#include <utility>
+
 // The two record buttons beside the main grid: a new record with the table's
 // defaults, opened for editing, and the deletion of the selected rows.
 
@@ -74,6 +77,9 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
         if (IsNotDatabaseErrorSQlite(db, place, sql))
             deleted.append(row);
     }
+    // The selection follows the rows only once all of them are gone: until then it
+    // names records that were just deleted, whose related rows cannot be looked up.
+    const std::function<void()> change = std::exchange(grid->onChange, nullptr);
     for (qsizetype i = 0; i < deleted.size();) {
         qsizetype j = i;
         while (j + 1 < deleted.size() && deleted.at(j + 1) == deleted.at(j) - 1)
@@ -81,4 +87,7 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
         grid->gridModel()->removeRowRange(deleted.at(j), int(j - i + 1));
         i = j + 1;
     }
+    grid->onChange = change;
+    if (!deleted.isEmpty() && change)
+        change();
 }

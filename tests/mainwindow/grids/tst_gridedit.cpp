@@ -6,6 +6,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <sqlite3.h>
 
@@ -99,26 +100,6 @@ class TestGridEdit : public QObject
     {
         w.SearchControlSQLdaten()->setText(sql);
         w.SearchControlSQLdaten_Suche();
-    }
-
-    // Opens the editor on the cell, types the text and confirms it with Return.
-    static bool editTo(DataGrid* grid, int row, int column, const QString& text)
-    {
-        grid->editCell(row, column);
-        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
-        if (!editor)
-            return false;
-        editor->setText(text);
-        return confirm(grid);
-    }
-
-    // Return in the open editor; the grid commits it once the key is handled.
-    static bool confirm(DataGrid* grid)
-    {
-        QTest::keyClick(grid->editorWidget(), Qt::Key_Return);
-        for (int i = 0; i < 20 && grid->editorWidget(); ++i)
-            QCoreApplication::processEvents();
-        return !grid->editorWidget();
     }
 
     static int rowOf(DataGrid* grid, const QString& first)
@@ -258,7 +239,7 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
         QVERIFY(editor);
         QCOMPARE(editor->text().size(), length);
-        QVERIFY(confirm(grid));
+        QVERIFY(confirmEdit(grid));
         QVERIFY(writes.isEmpty());
 
         // Typed at the end: the whole value and the typed text are stored.
@@ -266,7 +247,7 @@ private slots:
         editor = qobject_cast<QLineEdit*>(grid->editorWidget());
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClicks(editor, "!?");
-        QVERIFY(confirm(grid));
+        QVERIFY(confirmEdit(grid));
         QCOMPARE(writes.size(), 1);
         w.DatabaseClose();
         QCOMPARE(query(file, QString(), "SELECT a FROM t"), value + "!?");
@@ -391,7 +372,7 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
         QVERIFY(editor);
         editor->setText("changed");
-        QVERIFY(confirm(grid));
+        QVERIFY(confirmEdit(grid));
         QCOMPARE(seam->callsOf("message").size(), 1);
         QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
         QCOMPARE(grid->cell(0, 1), QString("changed"));
@@ -446,7 +427,7 @@ private slots:
         auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
         QVERIFY(editor);
         editor->setText("changed");
-        QVERIFY(confirm(grid));
+        QVERIFY(confirmEdit(grid));
         if (rowids) {
             QCOMPARE(writes.size(), 1);
             QCOMPARE(grid->cell(0, 1), QString("changed"));
@@ -654,7 +635,7 @@ private slots:
         QVERIFY(grid->editorWidget());
         auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
         editor->setText("changed");
-        QVERIFY(confirm(grid));
+        QVERIFY(confirmEdit(grid));
         QCOMPARE(grid->cell(4, 1), QString("e"));
         QVERIFY(writes.isEmpty());
         QCOMPARE(seam->callsOf("message").size(), 1);
@@ -738,6 +719,9 @@ private slots:
         QCOMPARE(grid->cell(0, 0), QString("2"));
         QCOMPARE(grid->cell(1, 0), QString("4"));
         QCOMPARE(query(file, QString(), "SELECT id FROM t ORDER BY id"), QString("2,4"));
+        // The row left selected shows its related rows once the others are gone.
+        QCOMPARE(grid->listIndex(), 1);
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), QString("SELECT * FROM [child] WHERE tid = '4'"));
         // The record count keeps the last load's.
         QCOMPARE(w.BevelButtonRecords()->text(), QString("4 Records"));
 

@@ -8,6 +8,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -89,14 +90,6 @@ private:
         QStringList out;
         for (int c = 0; c < grid->columns(); ++c)
             out << grid->cell(row, c);
-        return out;
-    }
-
-    static QStringList tabCaptions(WindowDelvorant& w)
-    {
-        QStringList out;
-        for (int i = 0; i < w.TabPanelRelationen()->tabCount(); ++i)
-            out << w.TabPanelRelationen()->caption(i);
         return out;
     }
 
@@ -585,10 +578,13 @@ private slots:
         w.DatabaseRelationExecute("SELECT * FROM orders");
         QCOMPARE(sub->rows(), 2);
 
-        // A selected row offers Delete exactly when the grid is editable.
+        // A selected row offers Delete exactly when the grid is editable, and shows
+        // its related rows on the chosen tab.
         main->setListIndex(0);
         QVERIFY(offered());
-        QCOMPARE(sub->rows(), 2);
+        QCOMPARE(w.TabPanelRelationen()->caption(w.TabPanelRelationen()->value()), QString("orders"));
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), QString("SELECT * FROM [orders] WHERE person = '7'"));
+        QCOMPARE(sub->rows(), 1);
         w.IsEditable = false;
         main->setListIndex(1);
         QVERIFY(!offered());

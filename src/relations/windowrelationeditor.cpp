@@ -1,0 +1,409 @@
+#include "relations/windowrelationeditor.h"
+
+#include "app/app.h"
+#include "app/drawing.h"
+#include "app/moduleglobal.h"
+#include "mainwindow/roundrectangle.h"
+#include "mainwindow/windowdelvorant.h"
+#include "platform/dialogseam.h"
+#include "relations/relationrows.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QTableWidget>
+
+namespace {
+
+// The owner column travels with the row's first cell, so sorting keeps it.
+constexpr int kOwnerRole = Qt::UserRole + 20;
+// A field-2 pick list: "None" at 0, the separator at 1, the fields from 2 on.
+constexpr int kFirstField2 = 2;
+
+const QColor kForeignKeyFill(0x74, 0x8D, 0xB4);
+const QColor kUserFill(0x67, 0xAD, 0x2B);
+
+QFont arial(int pointSize = 0)
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
+QComboBox* makePopup(QWidget* parent, const QString& name, const QRect& place)
+{
+    auto* popup = new QComboBox(parent);
+    popup->setObjectName(name);
+    popup->setGeometry(place);
+    popup->setFont(arial());
+    return popup;
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
+                  const QFont& font, const QColor& colour, Qt::Alignment align)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setFont(font);
+    label->setAlignment(align | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+RoundRectangle* makeSwatch(QWidget* parent, const QString& name, const QRect& place,
+                           const QColor& fill)
+{
+    auto* swatch = new RoundRectangle(parent);
+    swatch->setObjectName(name);
+    swatch->setGeometry(place);
+    swatch->setFillColor(fill);
+    swatch->setBorderColor(QColor(0x8F, 0x8F, 0x8F));
+    swatch->setOval(5, 5);
+    return swatch;
+}
+
+QPushButton* makeBevel(QWidget* parent, const QString& name, const QString& caption,
+                       const QRect& place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(place);
+    button->setFont(arial());
+    button->setAutoDefault(false);
+    button->setToolTip(QStringLiteral("This action changes the database."));
+    return button;
+}
+
+} // namespace
+
+WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
+    : DialogFrame(window, QStringLiteral("WindowRelationEditor"), 800, 450)
+{
+    makeIconCanvas(13, 11);
+
+    const QFont labelFont = arial();
+    const auto centred = Qt::AlignHCenter;
+    popupMenuSourceTable_ = makePopup(this, QStringLiteral("PopupMenuSourceTable"), {282, 10, 275, 20});
+    makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Source Table"), {100, 10, 170, 20},
+              labelFont, Qt::black, centred);
+    popupMenuSourceField1_ = makePopup(this, QStringLiteral("PopupMenuSourceField1"), {282, 33, 275, 20});
+    makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Source Field 1"), {100, 33, 170, 20},
+              labelFont, Qt::black, centred);
+    popupMenuSourceField2_ = makePopup(this, QStringLiteral("PopupMenuSourceField2"), {282, 56, 275, 20});
+    makeLabel(this, QStringLiteral("Label5"), QStringLiteral("and Source Field 2"),
+              {100, 56, 170, 20}, labelFont, Qt::black, centred);
+    makeLabel(this, QStringLiteral("Label7"), QStringLiteral("="), {100, 73, 170, 20}, labelFont,
+              Qt::black, centred);
+    popupMenuRelationTable_ = makePopup(this, QStringLiteral("PopupMenuRelationTable"), {282, 90, 275, 20});
+    makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Relation Table"), {100, 90, 170, 20},
+              labelFont, Qt::black, centred);
+    popupMenuRelationField1_ = makePopup(this, QStringLiteral("PopupMenuRelationField1"),
+                                         {282, 113, 275, 20});
+    makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Relation Field 1"),
+              {100, 113, 170, 20}, labelFont, Qt::black, centred);
+    popupMenuRelationField2_ = makePopup(this, QStringLiteral("PopupMenuRelationField2"),
+                                         {282, 136, 275, 20});
+    makeLabel(this, QStringLiteral("Label6"), QStringLiteral("and Relation Field 2"),
+              {100, 136, 170, 20}, labelFont, Qt::black, centred);
+
+    separator1_ = new QFrame(this);
+    separator1_->setObjectName(QStringLiteral("Separator1"));
+    separator1_->setGeometry(0, 170, 800, 9);
+    separator1_->setFrameShape(QFrame::HLine);
+    separator1_->setFrameShadow(QFrame::Sunken);
+
+    // The legend: which colour stands for which kind of row.
+    roundRectangle1_ = makeSwatch(this, QStringLiteral("RoundRectangle1"), {39, 183, 14, 14},
+                                  QColor(0x4B, 0x52, 0xC3));
+    makeLabel(this, QStringLiteral("Label9"), QStringLiteral("Foreign Key"), {57, 180, 60, 20},
+              arial(10), Qt::black, Qt::AlignLeft);
+    roundRectangle2_ = makeSwatch(this, QStringLiteral("RoundRectangle2"), {123, 183, 14, 14},
+                                  QColor(0x00, 0xA0, 0x2A));
+    makeLabel(this, QStringLiteral("Label10"), QStringLiteral("Manually"), {141, 180, 43, 20},
+              arial(10), Qt::black, Qt::AlignLeft);
+    QLabel* note = makeLabel(this, QStringLiteral("Label8"),
+                             QStringLiteral("(Manually created relations are not stored in the "
+                                            "SQlite database. You can only delete manually "
+                                            "relations.)"),
+                             {195, 182, 585, 17}, arial(11), QColor(0x71, 0x71, 0x71), Qt::AlignLeft);
+    note->setWordWrap(true);
+
+    listboxRelations_ = new QTableWidget(0, 7, this);
+    QTableWidget* list = listboxRelations_;
+    list->setObjectName(QStringLiteral("ListboxRelations"));
+    list->setGeometry(39, 205, 741, 189);
+    list->setHorizontalHeaderLabels({QStringLiteral("Source Table"), QStringLiteral("Source Field 1"),
+                                     QStringLiteral("Source Field 2"), QStringLiteral(" "),
+                                     QStringLiteral("Relation Table"), QStringLiteral("Relation Field 1"),
+                                     QStringLiteral("Relation Field 2")});
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpPaintedList(list, [this](QPainter& g, const QRect& cell, int row, int, const QString& text,
+                                  bool) { return paintCell(g, cell, row, text); });
+    // The area below the last row is dark like the rows' background.
+    QPalette dark = list->palette();
+    dark.setColor(QPalette::Base, Einstellungen::prefColorBackground);
+    list->setPalette(dark);
+    list->setFocusPolicy(Qt::StrongFocus);
+    list->setAttribute(Qt::WA_MacShowFocusRect, false);
+    const int shared = (list->width() - 2 * list->frameWidth() - 20) / 6;
+    for (int c = 0; c < 7; ++c)
+        list->setColumnWidth(c, c == Equals ? 20 : shared);
+    // A click on a heading sorts the rows by that column, the other way round on
+    // the next click.
+    list->horizontalHeader()->setSectionsClickable(true);
+    connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        listboxRelations_->sortItems(column, sortOrder_);
+    });
+    list->installEventFilter(this);
+
+    bevelButtonNewRecord_ = makeBevel(this, QStringLiteral("BevelButtonNewRecord"), QStringLiteral("+"),
+                                      {20, 221, 20, 20});
+    bevelButtonDeleteRecord_ = makeBevel(this, QStringLiteral("BevelButtonDeleteRecord"),
+                                         QStringLiteral("-"), {20, 241, 20, 20});
+    makeHelpButton(QStringLiteral("PushButton4"), {39, 410, 65, 20},
+                   QStringLiteral("lang_createtable.html"));
+    makeButtons(QStringLiteral("OK"), {660, 410, 120, 20}, {528, 410, 120, 20});
+
+    connect(popupMenuSourceTable_, &QComboBox::currentIndexChanged, this,
+            [this] { LoadFieldsSource(popupMenuSourceTable_->currentText()); });
+    connect(popupMenuRelationTable_, &QComboBox::currentIndexChanged, this,
+            [this] { LoadFieldsRelation(popupMenuRelationTable_->currentText()); });
+    connect(bevelButtonNewRecord_, &QPushButton::clicked, this, [this] { BevelButtonNewRecord_Action(); });
+    connect(bevelButtonDeleteRecord_, &QPushButton::clicked, this,
+            [this] { BevelButtonDeleteRecord_Action(); });
+
+    QWidget* order[] = {PushButton1(),           PushButton2(),           list,
+                        popupMenuSourceTable_,   popupMenuSourceField1_,  popupMenuRelationTable_,
+                        popupMenuRelationField1_, popupMenuSourceField2_, popupMenuRelationField2_,
+                        helpButton(),            bevelButtonDeleteRecord_, bevelButtonNewRecord_};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+WindowRelationEditor::~WindowRelationEditor() = default;
+
+void WindowRelationEditor::ShowMe(WindowDelvorant* mainWindow, const QString& table)
+{
+    if (!mainWindow)
+        return;
+    // A child of its main window: should the window go while the sheet is open,
+    // the editor goes with it, and the guard tells.
+    QPointer<WindowRelationEditor> editor = new WindowRelationEditor(mainWindow);
+    editor->fill(table);
+    editor->runSheet();
+    delete editor.data();
+}
+
+void WindowRelationEditor::fill(const QString& table)
+{
+    WindowDelvorant* w = DelvorantWindow();
+    // The pick lists are filled quietly; each side then loads its fields once.
+    {
+        const QSignalBlocker source(popupMenuSourceTable_);
+        const QSignalBlocker relation(popupMenuRelationTable_);
+        popupMenuSourceTable_->clear();
+        popupMenuRelationTable_->clear();
+        int chosen = -1;
+        for (int i = 1; i <= w->ArrayTabellen.lastIndex(); ++i) {
+            const QString name = w->ArrayTabellen.at(i);
+            popupMenuSourceTable_->addItem(name);
+            popupMenuRelationTable_->addItem(name);
+            if (name.compare(table, Qt::CaseInsensitive) == 0)
+                chosen = i - 1;
+        }
+        if (chosen < 0 && popupMenuSourceTable_->count() > 0)
+            chosen = 0;
+        popupMenuSourceTable_->setCurrentIndex(chosen);
+        popupMenuRelationTable_->setCurrentIndex(chosen);
+    }
+    if (popupMenuSourceTable_->currentIndex() >= 0) {
+        LoadFieldsSource(popupMenuSourceTable_->currentText());
+        LoadFieldsRelation(popupMenuRelationTable_->currentText());
+    }
+
+    listboxRelations_->setRowCount(0);
+    for (int i = 1; i <= w->ArrayRelationen.lastIndex(); ++i) {
+        const RelationRows::Row row = RelationRows::rowFromRecord(w->ArrayRelationen.at(i));
+        appendRow(QStringList(row.cells.begin(), row.cells.end()), row.owner);
+    }
+}
+
+void WindowRelationEditor::LoadFieldsSource(const QString& table)
+{
+    loadFields(popupMenuSourceField1_, popupMenuSourceField2_, table,
+               QStringLiteral("WindowRelationEditor.LoadFieldsSource"));
+}
+
+void WindowRelationEditor::LoadFieldsRelation(const QString& table)
+{
+    loadFields(popupMenuRelationField1_, popupMenuRelationField2_, table,
+               QStringLiteral("WindowRelationEditor.LoadFieldsRelation"));
+}
+
+void WindowRelationEditor::loadFields(QComboBox* field1, QComboBox* field2, const QString& table,
+                                      const QString& place)
+{
+    field1->clear();
+    field2->clear();
+    field2->addItem(QStringLiteral("None"));
+    field2->addItem(QStringLiteral("-"));
+    // The separator row stands between "None" and the fields; it cannot be chosen.
+    if (auto* model = qobject_cast<QStandardItemModel*>(field2->model()))
+        model->item(1)->setEnabled(false);
+
+    WindowDelvorant* w = DelvorantWindow();
+    if (!w)
+        return;
+    SQLiteDatabase& db = *w->MyDatabaseSQlite;
+    RecordSetPtr rs = db.fieldSchema(w->GetTableWithQuotes(table));
+    if (!w->IsNotDatabaseErrorSQlite(db, place,
+                                     QStringLiteral("FieldSchema(") + table + QLatin1Char(')'))) {
+        field2->setCurrentIndex(-1);
+        return;
+    }
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        const QString shown = RelationRows::shownFieldName(rs->idxField(1).stringValue());
+        field1->addItem(shown);
+        field2->addItem(shown);
+    }
+    if (rs)
+        rs->close();
+    if (field1->count() > 0)
+        field1->setCurrentIndex(0);
+    field2->setCurrentIndex(0);
+}
+
+QString WindowRelationEditor::owner(int row) const
+{
+    const QTableWidgetItem* item = listboxRelations_->item(row, 0);
+    return item ? item->data(kOwnerRole).toString() : QString();
+}
+
+void WindowRelationEditor::appendRow(const QStringList& cells, const QString& owner)
+{
+    const int row = listboxRelations_->rowCount();
+    listboxRelations_->insertRow(row);
+    for (int c = 0; c < 7; ++c)
+        listboxRelations_->setItem(row, c, new QTableWidgetItem(cells.value(c)));
+    listboxRelations_->item(row, 0)->setData(kOwnerRole, owner);
+}
+
+bool WindowRelationEditor::paintCell(QPainter& g, const QRect& cell, int row, const QString& text)
+{
+    // An empty cell shows its background alone; the others a box in the colour of
+    // their row's kind.
+    if (text.isEmpty())
+        return false;
+    ModuleGlobal::ListboxDrawPopup(g, cell, text, false,
+                                   owner(row).isEmpty() ? kForeignKeyFill : kUserFill, true);
+    return true;
+}
+
+void WindowRelationEditor::BevelButtonNewRecord_Action()
+{
+    WindowDelvorant* w = DelvorantWindow();
+    if (!w)
+        return;
+    // The choice of no second field is the pick list's first row, whatever a field
+    // of the table is called.
+    const auto secondField = [](QComboBox* popup) {
+        return popup->currentIndex() >= kFirstField2 ? popup->currentText() : QString();
+    };
+    QStringList cells = {popupMenuSourceTable_->currentText(),   popupMenuSourceField1_->currentText(),
+                         secondField(popupMenuSourceField2_),    QStringLiteral("="),
+                         popupMenuRelationTable_->currentText(), popupMenuRelationField1_->currentText(),
+                         secondField(popupMenuRelationField2_)};
+    for (int c = 0; c < cells.size(); ++c) {
+        if (c == Equals)
+            continue;
+        cells[c] = RelationRows::withoutKeyMarker(cells[c]);
+        // A relation record cannot carry such a name; storing it would break the
+        // stored relations of every database.
+        if (!RelationRows::fitsRecord(cells[c])) {
+            dialogs().beep();
+            return;
+        }
+    }
+    appendRow(cells, w->GetDatabaseName());
+    listboxRelations_->selectRow(listboxRelations_->rowCount() - 1);
+}
+
+void WindowRelationEditor::BevelButtonDeleteRecord_Action()
+{
+    const int row = listboxRelations_->currentRow();
+    if (row < 0 || !listboxRelations_->item(row, 0)->isSelected())
+        return;
+    // Relations read from foreign keys are the database's own.
+    if (owner(row).isEmpty()) {
+        dialogs().beep();
+        return;
+    }
+    listboxRelations_->removeRow(row);
+}
+
+bool WindowRelationEditor::ListboxRelations_KeyDown(const QString& key)
+{
+    if (key.isEmpty() || (key.at(0).unicode() != 8 && key.at(0).unicode() != 127))
+        return false;
+    const int row = listboxRelations_->currentRow();
+    if (row < 0 || !listboxRelations_->item(row, 0)->isSelected() || owner(row).isEmpty())
+        return false;
+    listboxRelations_->removeRow(row);
+    return true;
+}
+
+bool WindowRelationEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listboxRelations_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QString text = key->text();
+        if (key->key() == Qt::Key_Backspace)
+            text = QString(QChar(8));
+        else if (key->key() == Qt::Key_Delete)
+            text = QString(QChar(127));
+        if (ListboxRelations_KeyDown(text))
+            return true;
+    }
+    return DialogFrame::eventFilter(watched, event);
+}
+
+void WindowRelationEditor::PushButton1_Action()
+{
+    WindowDelvorant* w = DelvorantWindow();
+    App* app = App::instance();
+    // A main window that closed meanwhile keeps what it had: OK is Cancel then.
+    if (!w || !w->isVisible() || !app) {
+        closeSheet(false);
+        return;
+    }
+    const QString databaseName = w->GetDatabaseName();
+    app->RelationsDelete(databaseName);
+    w->RelationsDelete(databaseName);
+    // Rows in the order shown; those read from foreign keys stay the database's.
+    for (int row = 0; row < listboxRelations_->rowCount(); ++row) {
+        RelationRows::Row r;
+        r.owner = owner(row);
+        if (r.owner.isEmpty())
+            continue;
+        for (int c = 0; c < 7; ++c)
+            r.cells[size_t(c)] = listboxRelations_->item(row, c)->text();
+        const QString record = RelationRows::recordFromRow(r);
+        app->RelationsAdd(record);
+        w->ArrayRelationen.append(record);
+    }
+    closeSheet(true);
+}

@@ -1,0 +1,421 @@
+#include "app/app.h"
+#include "app/moduleglobal.h"
+#include "app/preferences.h"
+#include "controls/customtabpaneltabs.h"
+#include "controls/mysearchcontrol.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "relations/relationrows.h"
+#include "relations/windowrelationeditor.h"
+#include "support/databasefixture.h"
+#include "support/gridfixture.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+
+const QString kMarker = QString::fromUtf8("\xF0\x9F\x94\x91 ");
+
+// Customers with a field called "None", orders referring to them by a foreign key
+// and holding a field whose name has a TAB, and tags whose key is not the first
+// column.
+const char* kFixture =
+    "CREATE TABLE Customers (id INTEGER PRIMARY KEY, name TEXT, \"None\" TEXT);"
+    "CREATE TABLE orders (id INTEGER PRIMARY KEY, CustomerID INTEGER REFERENCES Customers(id),"
+    "  \"x\ty\" TEXT);"
+    "CREATE TABLE tags (label TEXT, code TEXT PRIMARY KEY);";
+
+const QString kForeignKey = "\torders\tCustomerID\t\tCustomers\tid\t";
+const QString kStored = "shop.sqlite\ttags\tcode\t\tCustomers\tname\t";
+const QString kOther = "other.db\ta\tb\t\tc\td\t";
+
+// Runs the test's checks and clicks on the open editor, then answers the result
+// the sheet closed with (Rejected while it is still open).
+std::function<int(QDialog*)> answer(std::function<void(WindowRelationEditor*)> checks)
+{
+    return [checks](QDialog* d) {
+        auto* e = qobject_cast<WindowRelationEditor*>(d);
+        if (!e) {
+            QTest::qFail("not the relation editor", __FILE__, __LINE__);
+            return int(QDialog::Rejected);
+        }
+        checks(e);
+        return d->result();
+    };
+}
+
+QStringList items(const QComboBox* popup)
+{
+    QStringList out;
+    for (int i = 0; i < popup->count(); ++i)
+        out << popup->itemText(i);
+    return out;
+}
+
+// The last row of the pick list with that text ("None" the field, not the choice).
+void choose(QComboBox* popup, const QString& text)
+{
+    for (int i = popup->count() - 1; i >= 0; --i)
+        if (popup->itemText(i) == text) {
+            popup->setCurrentIndex(i);
+            return;
+        }
+    QFAIL(qPrintable("no row " + text));
+}
+
+QStringList rowTexts(const QTableWidget* list)
+{
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 7; ++c)
+            cells << list->item(r, c)->text();
+        out << cells.join('|');
+    }
+    return out;
+}
+
+} // namespace
+
+// The relation editor, opened from the main window's "Foreign Keys..." button and
+// answered through the dialog seam; results are read from the window, the stored
+// relations and the preferences file.
+class TestRelationEditor : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString file_;
+
+    QString prefFile() const
+    {
+        return dir_.filePath("data/com.quimbrel.sqlitedelvorant/SQlite Delvorant.pref");
+    }
+
+    // A window on the fixture with the Customers schema row selected.
+    static void openOn(WindowDelvorant& w, const QString& file)
+    {
+        QVERIFY(w.DatabaseOpen(file));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "Customers"));
+        QCOMPARE(w.CurrentTable, QString("Customers"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        qputenv("XDG_DATA_HOME", dir_.filePath("data").toUtf8());
+        qputenv("XDG_RUNTIME_DIR", dir_.path().toUtf8());
+        file_ = dir_.filePath("shop.sqlite");
+        QVERIFY(makeDatabase(file_, QString(), kFixture));
+    }
+
+    void init() { ModuleGlobal::ArrayGlobaleRelationen = {QString(), kStored, kOther}; }
+
+    void keyLikeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keyLike");
+        for (const char* n : {"id", "ID", "KundenId", "Paid", "Valid", "fluid", "GUID", "RowID_old",
+                              "Sequenznummer"})
+            QTest::newRow(n) << n << true;
+        for (const char* n : {"identity", "Width", "Name", "i"})
+            QTest::newRow(n) << n << false;
+    }
+    void keyLikeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, keyLike);
+        QCOMPARE(RelationRows::shownFieldName(name), keyLike ? kMarker + name : name);
+        QCOMPARE(RelationRows::withoutKeyMarker(RelationRows::shownFieldName(name)), name);
+    }
+
+    void rowsAndRecords_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("cells");
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("foreign key") << kForeignKey << "orders|CustomerID||=|Customers|id|" << ""
+                                     << kForeignKey;
+        QTest::newRow("two fields") << "shop.sqlite\ta\tb\tc\td\te\tf" << "a|b|c|=|d|e|f"
+                                    << "shop.sqlite" << "shop.sqlite\ta\tb\tc\td\te\tf";
+        QTest::newRow("missing fields") << "x.db\ta\tb" << "a|b||=|||" << "x.db" << "x.db\ta\tb\t\t\t\t";
+    }
+    void rowsAndRecords()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, cells);
+        QFETCH(QString, owner);
+        QFETCH(QString, back);
+        const RelationRows::Row row = RelationRows::rowFromRecord(record);
+        QCOMPARE(QStringList(row.cells.begin(), row.cells.end()).join('|'), cells);
+        QCOMPARE(row.owner, owner);
+        QCOMPARE(RelationRows::recordFromRow(row), back);
+        QCOMPARE(back.count('\t'), 6);
+        QVERIFY(!RelationRows::fitsRecord("a\tb") && !RelationRows::fitsRecord("a\nb")
+                && !RelationRows::fitsRecord("a\rb") && RelationRows::fitsRecord("a b"));
+    }
+
+    // Both sides choose the table whatever its case; the list shows the window's
+    // relations, foreign keys first.
+    void opensOnTheWindowsLists()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        bool seen = false;
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            const QStringList tables{"Customers", "orders", "tags"};
+            QCOMPARE(items(e->PopupMenuSourceTable()), tables);
+            QCOMPARE(items(e->PopupMenuRelationTable()), tables);
+            QCOMPARE(e->PopupMenuSourceTable()->currentText(), QString("Customers"));
+            QCOMPARE(e->PopupMenuRelationTable()->currentText(), QString("Customers"));
+            const QStringList fields{kMarker + "id", "name", "None"};
+            QCOMPARE(items(e->PopupMenuSourceField1()), fields);
+            QCOMPARE(items(e->PopupMenuRelationField2()), QStringList({"None", "-"}) + fields);
+            QCOMPARE(e->PopupMenuSourceField1()->currentIndex(), 0);
+            QCOMPARE(e->PopupMenuRelationField2()->currentIndex(), 0);
+            e->PopupMenuRelationTable()->setCurrentText("orders");
+            QCOMPARE(items(e->PopupMenuRelationField1()), QStringList({kMarker + "id", kMarker + "CustomerID", "x\ty"}));
+            QCOMPARE(items(e->PopupMenuSourceField1()), fields);
+            QCOMPARE(rowTexts(e->ListboxRelations()),
+                     QStringList({"orders|CustomerID||=|Customers|id|", "tags|code||=|Customers|name|"}));
+            QCOMPARE(e->owner(0), QString());
+            QCOMPARE(e->owner(1), QString("shop.sqlite"));
+            e->PushButton4()->click();
+            seen = true;
+        }));
+        WindowRelationEditor::ShowMe(&w, "customers");
+        QVERIFY(seen);
+        QCOMPARE(seam->callsOf("dialog").size(), 1);
+        QVERIFY(seam->callsOf("dialog").first().modalToWindow);
+        QCOMPARE(seam->openedUrls.size(), 1);
+        QVERIFY(seam->openedUrls.first().toString().endsWith("/lang_createtable.html"));
+        QCOMPARE(seam->beeps, 0);
+    }
+
+    // "+" builds user rows from the pick lists, "-" removes them, OK stores them
+    // with the file's name; the tabs follow and a restart reads them back.
+    void okStoresAndARestartKeepsThem()
+    {
+        const QString added1 = "shop.sqlite\torders\tCustomerID\t\tCustomers\tid\tNone";
+        const QString added2 = "shop.sqlite\tCustomers\tname\t\ttags\tlabel\t";
+        {
+            ScopedDialogs seam;
+            App app;
+            app.Event_Open();
+            ModuleGlobal::ArrayGlobaleRelationen = {QString(), kStored, kOther};
+            WindowDelvorant w;
+            openOn(w, file_);
+            QCOMPARE(tabCaptions(w), QStringList({"orders", "tags"}));
+
+            seam->answerDialog(answer([&](WindowRelationEditor* e) {
+                QTableWidget* list = e->ListboxRelations();
+                // A foreign-key row stays, with a beep; the stored row goes.
+                list->selectRow(0);
+                e->BevelButtonDeleteRecord()->click();
+                QCOMPARE(seam->beeps, 1);
+                list->selectRow(1);
+                e->BevelButtonDeleteRecord()->click();
+                QCOMPARE(list->rowCount(), 1);
+
+                choose(e->PopupMenuSourceTable(), "orders");
+                choose(e->PopupMenuSourceField1(), kMarker + "CustomerID");
+                choose(e->PopupMenuRelationTable(), "Customers");
+                choose(e->PopupMenuRelationField1(), kMarker + "id");
+                choose(e->PopupMenuRelationField2(), "None"); // the field of that name
+                e->BevelButtonNewRecord()->click();
+                QCOMPARE(list->currentRow(), 1);
+
+                choose(e->PopupMenuSourceTable(), "Customers");
+                choose(e->PopupMenuSourceField1(), "name");
+                choose(e->PopupMenuRelationTable(), "tags");
+                choose(e->PopupMenuRelationField1(), "label");
+                e->BevelButtonNewRecord()->click();
+                QCOMPARE(rowTexts(list),
+                         QStringList({"orders|CustomerID||=|Customers|id|", "orders|CustomerID||=|Customers|id|None",
+                                      "Customers|name||=|tags|label|"}));
+                e->PushButton1()->click();
+            }));
+            w.BevelButtonEditLinks()->click();
+            QCOMPARE(seam->pendingAnswers(), 0);
+            QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, QStringList({"", kOther, added1, added2}));
+            QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey, added1, added2}));
+            // The grid was loaded again: the tabs follow the new relations.
+            QCOMPARE(tabCaptions(w), QStringList({"orders", "tags"}));
+            w.schemaList()->setListIndex(rowNamed(w.schemaList(), "tags"));
+            QCOMPARE(tabCaptions(w), QStringList({"Customers"}));
+            w.close();
+            app.Event_Close();
+            QVERIFY(seam->callsOf("message").isEmpty());
+        }
+        QFile pref(prefFile());
+        QVERIFY(pref.open(QIODevice::ReadOnly));
+        const QJsonObject stored = QJsonDocument::fromJson(pref.readAll()).object();
+        QCOMPARE(stored.value("Relationen").toString(), QStringList({"", kOther, added1, added2}).join('\r'));
+
+        ScopedDialogs seam;
+        App app;
+        app.Event_Open();
+        WindowDelvorant w;
+        openOn(w, file_);
+        QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey, added1, added2}));
+        QCOMPARE(tabCaptions(w), QStringList({"orders", "tags"}));
+        QDir().remove(prefFile());
+    }
+
+    // With no schema row chosen the editor opens on the first table and the grid
+    // is not loaded afterwards.
+    void noSchemaRow()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        QCOMPARE(w.schemaList()->listIndex(), -1);
+        w.SearchControlSQLdaten()->setText("SELECT 1");
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            QCOMPARE(e->PopupMenuSourceTable()->currentText(), QString("Customers"));
+            QCOMPARE(e->PopupMenuRelationTable()->currentText(), QString("Customers"));
+            e->PushButton1()->click();
+        }));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(w.BevelButtonRecords()->text(), QString());
+        QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey, kStored}));
+    }
+
+    void cancelChangesNothing()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        openOn(w, file_);
+        const StringList before = w.ArrayRelationen;
+        const QStringList stored = ModuleGlobal::ArrayGlobaleRelationen;
+        QStringList shown;
+        for (int opening = 0; opening < 2; ++opening)
+            seam->answerDialog(answer([&](WindowRelationEditor* e) {
+                shown << rowTexts(e->ListboxRelations()).join(';');
+                e->BevelButtonNewRecord()->click();
+                e->ListboxRelations()->selectRow(1);
+                e->BevelButtonDeleteRecord()->click();
+                e->PushButton2()->click();
+            }));
+        w.BevelButtonEditLinks()->click();
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(w.ArrayRelationen, before);
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, stored);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(1), shown.at(0));
+    }
+
+    // A name with a TAB cannot go into a record: "+" beeps and adds nothing.
+    // Backspace and Delete remove user rows only, without a beep.
+    void plusAndKeys()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        openOn(w, file_);
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            QTableWidget* list = e->ListboxRelations();
+            choose(e->PopupMenuSourceTable(), "orders");
+            choose(e->PopupMenuSourceField2(), "x\ty");
+            e->BevelButtonNewRecord()->click();
+            QCOMPARE(seam->beeps, 1);
+            QCOMPARE(list->rowCount(), 2);
+
+            e->PopupMenuSourceField2()->setCurrentIndex(0);
+            e->BevelButtonNewRecord()->click();
+            QCOMPARE(list->rowCount(), 3);
+            QCOMPARE(list->item(2, 2)->text(), QString());
+
+            list->setFocus();
+            list->selectRow(0);
+            QTest::keyClick(list, Qt::Key_Backspace);
+            QCOMPARE(list->rowCount(), 3);
+            list->selectRow(2);
+            QTest::keyClick(list, Qt::Key_Delete);
+            list->selectRow(1);
+            QTest::keyClick(list, Qt::Key_Backspace);
+            QCOMPARE(rowTexts(list), QStringList({"orders|CustomerID||=|Customers|id|"}));
+            QCOMPARE(seam->beeps, 1);
+            list->clearSelection();
+            e->BevelButtonDeleteRecord()->click();
+            QCOMPARE(seam->beeps, 1);
+        }));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+    }
+
+    // The boxes of foreign-key rows and user rows in their two colours; empty
+    // cells show the list's background.
+    void paintedColours()
+    {
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant w;
+        openOn(w, file_);
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            QTableWidget* list = e->ListboxRelations();
+            list->clearSelection();
+            e->show();
+            const QImage shot = list->viewport()->grab().toImage();
+            const auto at = [&](int row, int column) {
+                const QRect cell = list->visualRect(list->model()->index(row, column));
+                return QColor(shot.pixel(cell.right() - 6, cell.top() + 10)).rgb() & 0xFFFFFF;
+            };
+            QCOMPARE(at(0, 0), QRgb(0x748DB4));
+            QCOMPARE(at(0, 3), QRgb(0x748DB4));
+            QCOMPARE(at(1, 5), QRgb(0x67AD2B));
+            QCOMPARE(at(0, 2), QRgb(0x333333));
+            QCOMPARE(shot.pixel(5, shot.height() - 3) & 0xFFFFFF, QRgb(0x333333));
+        }));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+    }
+
+    // An editor whose main window closed under it stores nothing, and one whose
+    // window went altogether returns quietly.
+    void windowGoneIsCancel()
+    {
+        ScopedDialogs seam;
+        App app;
+        const QStringList stored = ModuleGlobal::ArrayGlobaleRelationen;
+        auto* w = new WindowDelvorant;
+        openOn(*w, file_);
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            e->BevelButtonNewRecord()->click();
+            w->close();
+            e->PushButton1()->click();
+        }));
+        w->BevelButtonEditLinks()->click();
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, stored);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QPointer<WindowDelvorant> second = new WindowDelvorant;
+        openOn(*second, file_);
+        seam->answerDialog([&](QDialog*) {
+            delete second.data();
+            return int(QDialog::Accepted);
+        });
+        WindowRelationEditor::ShowMe(second, "Customers");
+        QVERIFY(!second);
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, stored);
+    }
+};
+
+QTEST_MAIN(TestRelationEditor)
+#include "tst_relationeditor.moc"
