@@ -128,60 +128,65 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
         ++shift;
     const int maximum = scaled(reader.size(), shift);
 
-    SynchronousNormal synchronous(*MyDatabaseSQlite);
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    sheet->ShowMe(this, true);
-    sheet->Update(ImportTexts::progressText(table), maximum, 0);
-    QApplication::processEvents(QEventLoop::AllEvents, 100);
-    QElapsedTimer shown;
-    shown.start();
+    // The statement and the synchronous setting end with the block, before the
+    // schema is read again and the note is shown.
+    qint64 failed = 0;
+    {
+        SynchronousNormal synchronous(*MyDatabaseSQlite);
+        WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+        sheet->ShowMe(this, true);
+        sheet->Update(ImportTexts::progressText(table), maximum, 0);
+        QApplication::processEvents(QEventLoop::AllEvents, 100);
+        QElapsedTimer shown;
+        shown.start();
 
-    ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
-    ImportRecords::RecordReader records(delimiter, lineEnd);
-    std::vector<QString> fields;
-    int count = 0;
-    qint64 recordNumber = 0;
-    bool headerPending = descriptor.header;
-    bool atEnd = false;
-    QString piece;
-    while (true) {
-        if (!records.next(fields, count)) {
-            if (atEnd)
-                break;
-            if (reader.read(piece)) {
-                records.feed(piece);
-            } else {
-                records.finish();
-                atEnd = true;
+        ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
+        ImportRecords::RecordReader records(delimiter, lineEnd);
+        std::vector<QString> fields;
+        int count = 0;
+        qint64 recordNumber = 0;
+        bool headerPending = descriptor.header;
+        bool atEnd = false;
+        QString piece;
+        while (true) {
+            if (!records.next(fields, count)) {
+                if (atEnd)
+                    break;
+                if (reader.read(piece)) {
+                    records.feed(piece);
+                } else {
+                    records.finish();
+                    atEnd = true;
+                }
+                continue;
             }
-            continue;
-        }
-        // The first record that is neither empty nor a comment is the header.
-        if (headerPending) {
-            headerPending = false;
-            continue;
-        }
-        inserter.add(++recordNumber, fields, count);
-        if (inserter.pending() < kBatchLines)
-            continue;
-        inserter.executeBatch();
-        if (shown.elapsed() < kRedrawMs) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (sheet->Abgebrochen())
+            // The first record that is neither empty nor a comment is the header.
+            if (headerPending) {
+                headerPending = false;
+                continue;
+            }
+            inserter.add(++recordNumber, fields, count);
+            if (inserter.pending() < kBatchLines)
+                continue;
+            inserter.executeBatch();
+            if (shown.elapsed() < kRedrawMs) {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (sheet->Abgebrochen())
+                    break;
+                continue;
+            }
+            shown.restart();
+            const double secondsPer100 = started.nsecsElapsed() / 1e9 / double(recordNumber) * 100.0;
+            if (sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
+                              scaled(reader.bytesRead(), shift)))
                 break;
-            continue;
         }
-        shown.restart();
-        const double secondsPer100 = started.nsecsElapsed() / 1e9 / double(recordNumber) * 100.0;
-        if (sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
-                          scaled(reader.bytesRead(), shift)))
-            break;
+        inserter.executeBatch();
+        failed = inserter.failedLines();
+        sheet->close();
     }
-    inserter.executeBatch();
-    sheet->close();
     DatabaseSchemaRebuild();
-    if (inserter.failedLines() > 0)
-        dialogs().message(this, QMessageBox::Warning,
-                          ImportTexts::notImportedText(inserter.failedLines()),
+    if (failed > 0)
+        dialogs().message(this, QMessageBox::Warning, ImportTexts::notImportedText(failed),
                           ImportTexts::notImportedExplanation());
 }
