@@ -64,6 +64,15 @@ void DrawWindowBackground(QPainter& g, int w, int h)
     g.drawImage(0, 0, picture);
 }
 
+QFont ArialFont(int pointSize)
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    if (pointSize > 0)
+        font.setPointSize(pointSize);
+    return font;
+}
+
 void DrawWindowBackground(QPainter& g)
 {
     if (QPaintDevice* device = g.device())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,10 @@ void DrawWindowBackground(QPainter& g);
 // painter's font and its base line stands 14 pixels below the cell's top.
 void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
                       const QColor& fill, bool lightText);
+
+// "Arial" at the application font's size, or at `pointSize` points when it is above
+// 0; Debian carries the metric-compatible "Liberation Sans" where Arial is missing.
+QFont ArialFont(int pointSize = 0);
 
 // The program's pictures, read once from its resources and kept for the life of the
 // process. A null image when the file cannot be read; the next call tries again.

@@ -1,5 +1,6 @@
 #include "mainwindow/windowdelvorant.h"
 
+#include "app/drawing.h"
 #include "app/menubar.h"
 #include "controls/classbuttons.h"
 #include "controls/customtabpaneltabs.h"
@@ -41,12 +42,10 @@ const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonReport"),
 };
 
-// "Arial" in the form's pixel size; Debian carries the metric-compatible
-// "Liberation Sans" where Arial itself is missing.
+// "Arial" in the form's pixel size.
 QFont arialFont(int pixelSize, bool bold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont font = ModuleGlobal::ArialFont();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -55,8 +54,7 @@ QFont arialFont(int pixelSize, bool bold = false)
 // "Arial" at the size of the application's own font.
 QFont arialSystemSize(bool bold)
 {
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont font = ModuleGlobal::ArialFont();
     font.setBold(bold);
     return font;
 }

@@ -8,7 +8,6 @@
 #include "platform/dialogseam.h"
 #include "relations/relationrows.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -29,21 +28,13 @@ constexpr int kFirstField2 = 2;
 const QColor kForeignKeyFill(0x74, 0x8D, 0xB4);
 const QColor kUserFill(0x67, 0xAD, 0x2B);
 
-QFont arial(int pointSize = 0)
-{
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    if (pointSize > 0)
-        font.setPointSize(pointSize);
-    return font;
-}
 
 QComboBox* makePopup(QWidget* parent, const QString& name, const QRect& place)
 {
     auto* popup = new QComboBox(parent);
     popup->setObjectName(name);
     popup->setGeometry(place);
-    popup->setFont(arial());
+    popup->setFont(ModuleGlobal::ArialFont());
     return popup;
 }
 
@@ -81,7 +72,7 @@ QPushButton* makeBevel(QWidget* parent, const QString& name, const QString& capt
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(place);
-    button->setFont(arial());
+    button->setFont(ModuleGlobal::ArialFont());
     button->setAutoDefault(false);
     button->setToolTip(QStringLiteral("This action changes the database."));
     return button;
@@ -94,7 +85,7 @@ WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
 {
     makeIconCanvas(13, 11);
 
-    const QFont labelFont = arial();
+    const QFont labelFont = ModuleGlobal::ArialFont();
     const auto centred = Qt::AlignHCenter;
     popupMenuSourceTable_ = makePopup(this, QStringLiteral("PopupMenuSourceTable"), {282, 10, 275, 20});
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Source Table"), {100, 10, 170, 20},
@@ -129,16 +120,16 @@ WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
     roundRectangle1_ = makeSwatch(this, QStringLiteral("RoundRectangle1"), {39, 183, 14, 14},
                                   QColor(0x4B, 0x52, 0xC3));
     makeLabel(this, QStringLiteral("Label9"), QStringLiteral("Foreign Key"), {57, 180, 60, 20},
-              arial(10), Qt::black, Qt::AlignLeft);
+              ModuleGlobal::ArialFont(10), Qt::black, Qt::AlignLeft);
     roundRectangle2_ = makeSwatch(this, QStringLiteral("RoundRectangle2"), {123, 183, 14, 14},
                                   QColor(0x00, 0xA0, 0x2A));
     makeLabel(this, QStringLiteral("Label10"), QStringLiteral("Manually"), {141, 180, 43, 20},
-              arial(10), Qt::black, Qt::AlignLeft);
+              ModuleGlobal::ArialFont(10), Qt::black, Qt::AlignLeft);
     QLabel* note = makeLabel(this, QStringLiteral("Label8"),
                              QStringLiteral("(Manually created relations are not stored in the "
                                             "SQlite database. You can only delete manually "
                                             "relations.)"),
-                             {195, 182, 585, 17}, arial(11), QColor(0x71, 0x71, 0x71), Qt::AlignLeft);
+                             {195, 182, 585, 17}, ModuleGlobal::ArialFont(11), QColor(0x71, 0x71, 0x71), Qt::AlignLeft);
     note->setWordWrap(true);
 
     listboxRelations_ = new QTableWidget(0, 7, this);

@@ -158,10 +158,7 @@ void drawCellText(QPainter& g, const QRect& cell, const QString& text)
 
 void setUpPaintedList(QTableWidget* list, PaintedListDelegate::TextPainter painter)
 {
-    QFont font = list->font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPointSize(11);
-    list->setFont(font);
+    list->setFont(ModuleGlobal::ArialFont(11));
     list->horizontalHeader()->setVisible(true);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->horizontalHeader()->setSectionsMovable(false);

@@ -1,5 +1,6 @@
 #include "schema/windowfield.h"
 
+#include "app/drawing.h"
 #include "app/moduleglobal.h"
 #include "controls/textareacode.h"
 #include "mainwindow/windowdelvorant.h"
@@ -15,19 +16,12 @@
 
 namespace {
 
-QFont arial(const QWidget* w)
-{
-    QFont font = w->font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    return font;
-}
-
 QLabel* makeLabel(QWidget* page, const QString& name, const QString& text, const QRect& place)
 {
     auto* label = new QLabel(text, page);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFont(arial(label));
+    label->setFont(ModuleGlobal::ArialFont());
     placeOnPage(label, place);
     return label;
 }
@@ -58,13 +52,13 @@ WindowField::WindowField(WindowDelvorant* window)
 
     textFieldname_ = new QLineEdit(fieldPage);
     textFieldname_->setObjectName(QStringLiteral("TextFieldname"));
-    textFieldname_->setFont(arial(textFieldname_));
+    textFieldname_->setFont(ModuleGlobal::ArialFont());
     textFieldname_->setMaxLength(std::numeric_limits<int>::max());
     placeOnPage(textFieldname_, {258, 91, 251, 22});
 
     textFieldTable_ = new QLineEdit(fieldPage);
     textFieldTable_->setObjectName(QStringLiteral("TextFieldTable"));
-    textFieldTable_->setFont(arial(textFieldTable_));
+    textFieldTable_->setFont(ModuleGlobal::ArialFont());
     textFieldTable_->setMaxLength(std::numeric_limits<int>::max());
     textFieldTable_->setReadOnly(true);
     QPalette grey = textFieldTable_->palette();
@@ -80,7 +74,7 @@ WindowField::WindowField(WindowDelvorant* window)
 
     checkBoxNotNull_ = new QCheckBox(QStringLiteral("Not NULL"), fieldPage);
     checkBoxNotNull_->setObjectName(QStringLiteral("CheckBoxNotNull"));
-    checkBoxNotNull_->setFont(arial(checkBoxNotNull_));
+    checkBoxNotNull_->setFont(ModuleGlobal::ArialFont());
     placeOnPage(checkBoxNotNull_, {256, 174, 92, 20});
     connect(checkBoxNotNull_, &QCheckBox::toggled, this, [this] { CheckBoxNotNull_Action(); });
 

@@ -1,10 +1,10 @@
 #include "schema/windowindex.h"
 
+#include "app/drawing.h"
 #include "app/helpers.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/indexviewtexts.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,19 +12,13 @@
 
 namespace {
 
-QFont arialDefaultSize()
-{
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    return font;
-}
 
 QLineEdit* makeField(QWidget* parent, const QString& name, const QRect& place)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(name);
     field->setGeometry(place);
-    field->setFont(arialDefaultSize());
+    field->setFont(ModuleGlobal::ArialFont());
     field->setMaxLength(std::numeric_limits<int>::max());
     return field;
 }
@@ -34,7 +28,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(place);
-    label->setFont(arialDefaultSize());
+    label->setFont(ModuleGlobal::ArialFont());
     return label;
 }
 
@@ -61,7 +55,7 @@ WindowIndex::WindowIndex(WindowDelvorant* window)
     checkBoxUnique_ = new QCheckBox(QStringLiteral("Unique"), this);
     checkBoxUnique_->setObjectName(QStringLiteral("CheckBoxUnique"));
     checkBoxUnique_->setGeometry(516, 52, 69, 20);
-    checkBoxUnique_->setFont(arialDefaultSize());
+    checkBoxUnique_->setFont(ModuleGlobal::ArialFont());
 
     makeButtons(QStringLiteral("OK"), {454, 116, 120, 20}, {322, 116, 120, 20});
     setTabOrder(textFieldIndexname_, checkBoxUnique_);

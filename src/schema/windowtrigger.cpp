@@ -1,5 +1,6 @@
 #include "schema/windowtrigger.h"
 
+#include "app/drawing.h"
 #include "app/moduleglobal.h"
 #include "controls/textareacode.h"
 #include "mainwindow/windowdelvorant.h"
@@ -61,10 +62,7 @@ WindowTrigger::WindowTrigger(WindowDelvorant* window)
     label1_->setWordWrap(false);
     label1_->setTextInteractionFlags(Qt::NoTextInteraction);
     label1_->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font = label1_->font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPointSize(11);
-    label1_->setFont(font);
+    label1_->setFont(ModuleGlobal::ArialFont(11));
     QPalette palette = label1_->palette();
     palette.setColor(QPalette::WindowText, QColor(0x68, 0x68, 0x68));
     label1_->setPalette(palette);

@@ -3,7 +3,6 @@
 #include "app/drawing.h"
 #include "platform/dialogseam.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -11,12 +10,6 @@
 
 namespace {
 
-QFont arialDefaultSize()
-{
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    return font;
-}
 
 } // namespace
 
@@ -48,12 +41,12 @@ WindowPassword::WindowPassword(QWidget* parent) : QDialog(parent)
     label1_ = new QLabel(QStringLiteral("Database Password"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(152, 18, 120, 20);
-    label1_->setFont(arialDefaultSize());
+    label1_->setFont(ModuleGlobal::ArialFont());
 
     textField1_ = new QLineEdit(this);
     textField1_->setObjectName(QStringLiteral("TextField1"));
     textField1_->setGeometry(284, 18, 170, 22);
-    textField1_->setFont(arialDefaultSize());
+    textField1_->setFont(ModuleGlobal::ArialFont());
     textField1_->setEchoMode(QLineEdit::Password);
 
     pushButton2_ = new QPushButton(QStringLiteral("Cancel"), this);

@@ -1,5 +1,6 @@
 #include "transfer/windowimport.h"
 
+#include "app/drawing.h"
 #include "app/helpers.h"
 #include "app/moduleglobal.h"
 #include "app/textencodings.h"
@@ -9,7 +10,6 @@
 #include "transfer/fielddefinitiontexts.h"
 #include "transfer/importfields.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -26,9 +26,7 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
     label->setObjectName(name);
     label->setGeometry(place);
     label->setAlignment(Qt::AlignCenter);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    label->setFont(font);
+    label->setFont(ModuleGlobal::ArialFont());
     return label;
 }
 
