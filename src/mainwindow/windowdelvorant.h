@@ -231,6 +231,21 @@ public:
     void ImportTextRun(const QString& file, const ImportDescriptor& descriptor,
                        const QString& lineEnd, QChar delimiter);
 
+    // ---- Table dump (transfer/windowdelvorant_dump.cpp) ------------------------
+
+    // "Dump Table...": the current table, with the statement of the SQL field,
+    // into a file the user chooses.
+    void BevelButtonDumpTable_Action();
+    // Writes the table's CREATE statement and one INSERT statement per record of
+    // sql (the whole table when empty) into file. The file takes the place of an
+    // existing one only when the whole dump was written; true then. Otherwise the
+    // old file stays and failure says why; a failed statement is also in the
+    // error log. sql must be one statement that reads rows: any other is refused
+    // before it runs.
+    bool DatabaseDumpTableFile(const QString& table, const QString& sql, const QString& file,
+                               QString* failure = nullptr);
+    void bindDumpTable();
+
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 
     RecordSetPtr SQLSelect(const QString& sql);

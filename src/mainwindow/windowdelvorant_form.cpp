@@ -36,7 +36,6 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
-    QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
@@ -425,6 +424,8 @@ void WindowDelvorant::CreateControls()
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
+    // Table dump.
+    bindDumpTable();
 }
 
 void WindowDelvorant::followResize()

@@ -458,6 +458,31 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
     return true;
 }
 
+// Table dump: the read-only test of its data query.
+bool SQLiteDatabase::isReadOnlyQuery(const QString& sql)
+{
+    if (!conn_->db) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
+        return false;
+    }
+    const QByteArray text = sql.toUtf8();
+    const char* end = text.constData() + text.size();
+    const char* next = end;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(conn_->db, text.constData(), int(text.size()), &stmt, &next);
+    if (rc != SQLITE_OK) {
+        conn_->setErrorFromHandle(rc);
+        return false;
+    }
+    // A statement that answers no columns (BEGIN, ATTACH, a PRAGMA that sets a
+    // value) is no query even where the engine calls it read-only.
+    const bool readOnly = stmt && sqlite3_stmt_readonly(stmt) && sqlite3_column_count(stmt) > 0
+                          && onlyBlanks(next, end);
+    sqlite3_finalize(stmt);
+    conn_->setOk();
+    return readOnly;
+}
+
 bool SQLiteDatabase::holdsNoStatement(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();

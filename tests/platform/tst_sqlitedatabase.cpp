@@ -389,6 +389,48 @@ private slots:
     {
         QVERIFY(SQLiteDatabase::libraryVersion().startsWith("3."));
     }
+
+    // Table dump: the read-only test of its data query judges without running
+    // anything, and a text that cannot be prepared leaves the engine's error.
+    void readOnlyQuery_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("select") << "SELECT * FROM t WHERE id > 1" << true << false;
+        QTest::newRow("with, trailing blanks") << "WITH x AS (SELECT name FROM t) SELECT * FROM x; -- c\n"
+                                                << true << false;
+        QTest::newRow("pragma that reads") << "PRAGMA table_info(t)" << true << false;
+        QTest::newRow("update") << "UPDATE t SET name = 'x'" << false << false;
+        QTest::newRow("delete") << "DELETE FROM t" << false << false;
+        QTest::newRow("insert returning") << "INSERT INTO t (name) VALUES ('x') RETURNING id" << false
+                                          << false;
+        QTest::newRow("create") << "CREATE TABLE u (a)" << false << false;
+        QTest::newRow("drop") << "DROP TABLE t" << false << false;
+        QTest::newRow("begin") << "BEGIN" << false << false;
+        QTest::newRow("attach") << "ATTACH ':memory:' AS m" << false << false;
+        QTest::newRow("pragma that sets") << "PRAGMA user_version = 9" << false << false;
+        QTest::newRow("second statement") << "SELECT 1; DELETE FROM t" << false << false;
+        QTest::newRow("no statement") << "  -- nothing" << false << false;
+        QTest::newRow("syntax error") << "SELEC 1" << false << true;
+    }
+
+    void readOnlyQuery()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, error);
+        const QString file = path("readonly.sqlite");
+        QFile::remove(file);
+        makeSample(file, QString());
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        QCOMPARE(db.isReadOnlyQuery(sql), readOnly);
+        QCOMPARE(db.error(), error);
+        db.close();
+        QCOMPARE(summary(file, QString()), QStringLiteral("alpha,beta,gamma|7|4242"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSQLiteDatabase)

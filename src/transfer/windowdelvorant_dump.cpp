@@ -1,0 +1,127 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/filetypes.h"
+#include "app/helpers.h"
+#include "controls/mysearchcontrol.h"
+#include "platform/dialogseam.h"
+#include "platform/recordset.h"
+#include "schema/indexviewtexts.h"
+#include "transfer/dumptexts.h"
+
+#include <QPushButton>
+#include <QSaveFile>
+
+// "Dump Table...": one table as a file of SQL statements, its CREATE statement
+// and one INSERT statement per record of the grid's statement. The file is
+// written beside its target under a temporary name and takes the target's place
+// only when the whole dump was written.
+
+namespace {
+
+const QString kPlaceTable = QStringLiteral("WindowDelvorant.DatabaseDumpTableFile.Table");
+const QString kPlaceData = QStringLiteral("WindowDelvorant.DatabaseDumpTableFile.Data");
+
+} // namespace
+
+void WindowDelvorant::bindDumpTable()
+{
+    connect(BevelButtonDumpTable(), &QPushButton::clicked, this,
+            [this] { BevelButtonDumpTable_Action(); });
+}
+
+void WindowDelvorant::BevelButtonDumpTable_Action()
+{
+    if (CurrentTable.isEmpty()) {
+        ModuleGlobal::ALERT(nullptr, QStringLiteral("Please select a table first"), QString());
+        return;
+    }
+    const QString file = dialogs().saveFile(this, QString(), CurrentTable + QStringLiteral(" Dump.txt"),
+                                            FileTypes::ExportText().filter());
+    if (file.isEmpty())
+        return;
+    QString failure;
+    if (!DatabaseDumpTableFile(CurrentTable, SearchControlSQLdaten()->Suchtext(), file, &failure)) {
+        dialogs().message(this, QMessageBox::Warning, QStringLiteral("The dump was not written."),
+                          failure);
+        return;
+    }
+    dialogs().message(nullptr, QMessageBox::NoIcon, QStringLiteral("Dump finished!"), QString());
+}
+
+bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString& sql,
+                                            const QString& file, QString* failure)
+{
+    const auto fail = [failure](const QString& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    const auto statementFailed = [&fail](SQLiteDatabase& db) {
+        return fail(db.errorMessage() + QStringLiteral(" (the error log has the statement)"));
+    };
+    if (file.isEmpty())
+        return fail(QStringLiteral("No file was chosen."));
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const IndexViewTexts::QuoteName quote = [this](const QString& name) {
+        return GetTableWithQuotes(name);
+    };
+    const QString tableInSql = IndexViewTexts::nameInSql(table, quote);
+    const QString dataQuery = sql.isEmpty() ? DumpTexts::defaultDataQuery(tableInSql) : sql;
+
+    // The statement of the SQL field only reads: a dump never changes the
+    // database, whatever the field holds.
+    if (!db.isReadOnlyQuery(dataQuery)) {
+        if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery))
+            return statementFailed(db);
+        return fail(QStringLiteral("Only a single statement that reads rows can be dumped. The "
+                                   "statement in the SQL field was not run."));
+    }
+    // Putting the file in place of an open database would destroy it.
+    if (SQLiteDatabase::fileInUse(file))
+        return fail(QStringLiteral("The file is a database that is open."));
+
+    // Until commit the text goes to a new file beside the target; leaving this
+    // function without commit removes it and leaves the target as it was.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+
+    const QString schemaQuery = DumpTexts::schemaQuery();
+    RecordSetPtr schema = db.selectSQL(schemaQuery, {table});
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, schemaQuery) || !schema)
+        return statementFailed(db);
+    // A view or a missing table has no CREATE text; the last one found counts.
+    QString createText;
+    for (; !schema->eof(); schema->moveNext())
+        createText = schema->idxField(3).stringValue();
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, schemaQuery))
+        return statementFailed(db);
+    schema->close();
+    const QByteArray create = DumpTexts::createEntry(createText);
+    if (out.write(create) != create.size())
+        return fail(out.errorString());
+
+    RecordSetPtr data = db.selectSQL(dataQuery);
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery) || !data)
+        return statementFailed(db);
+    QStringList columns;
+    for (int column = 0; column < data->fieldCount(); ++column)
+        columns << IndexViewTexts::nameInSql(data->columnName(column), quote);
+    const QByteArray start = DumpTexts::insertStart(tableInSql, columns);
+
+    // One entry per record, built in one reused buffer and written at once.
+    QByteArray line;
+    line.reserve(64 * 1024);
+    for (; !data->eof(); data->moveNext()) {
+        line.truncate(0);
+        DumpTexts::appendInsertEntry(line, start, *data);
+        if (out.write(line) != line.size())
+            return fail(out.errorString());
+    }
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery))
+        return statementFailed(db);
+    data->close();
+    if (!out.commit())
+        return fail(out.errorString());
+    return true;
+}

@@ -1,0 +1,364 @@
+#include "app/filetypes.h"
+#include "app/moduleglobal.h"
+#include "controls/mysearchcontrol.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace fixture;
+
+namespace {
+
+const QString kShell = QStringLiteral("/usr/bin/sqlite3");
+
+// Every kind of value in every storage class, under names that need quoting.
+const QString kSchema = QStringLiteral(
+    "CREATE TABLE [Order Items] (id INTEGER PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB, "
+    "x);"
+    "INSERT INTO [Order Items] (n, r, t, b, x) VALUES "
+    "(NULL, NULL, NULL, NULL, NULL),"
+    "(0, 0.1 + 0.2, 'it''s', X'', ''),"
+    "(-9223372036854775808, 2.0, 'a' || char(13, 10) || 'b' || char(13) || 'c' || char(10), "
+    " X'00FF00', 1e300),"
+    "(9223372036854775807, 1e999, 'Grüße ✓ 𝄞', randomblob(300), -1e999),"
+    "(7, -2.5e-300, '', X'0D0A27', 3),"
+    "(8, 1e16, '12', X'61', 'x''); DROP TABLE [Order Items]; --');"
+    "CREATE TABLE [group] (\"select\", [where]);"
+    "INSERT INTO [group] VALUES (1, 'a'), (2.0, X'00'), (NULL, 'c');"
+    "CREATE TABLE Small (id INTEGER PRIMARY KEY, t TEXT);"
+    "INSERT INTO Small (t) VALUES ('a'), (NULL);"
+    "CREATE TABLE Other (k, v);"
+    "INSERT INTO Other VALUES (5, 'five');"
+    "CREATE TABLE Empty (a);"
+    "CREATE VIEW v_small AS SELECT t FROM Small WHERE t NOT NULL;"
+    "PRAGMA user_version = 3;");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Runs the dump file in the sqlite3 shell into a new database file; the
+// shell's output, empty when every statement ran.
+QString importWithShell(const QString& dump, const QString& target)
+{
+    QProcess p;
+    p.setStandardInputFile(dump);
+    p.start(kShell, {QStringLiteral("-bail"), target});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("shell did not finish");
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitCode() == 0 ? out : QStringLiteral("exit %1: ").arg(p.exitCode()) + out;
+}
+
+// How many records of the table in `copy` match the record with the same rowid
+// in `source` column by column, in value and storage class; and how many
+// records each file holds: "matching/copy/source".
+QString comparison(const QString& copy, const QString& source, const QString& table,
+                   const QStringList& columns)
+{
+    QStringList same;
+    for (const QString& c : columns)
+        same << QStringLiteral("c.%1 IS s.%1 AND typeof(c.%1) = typeof(s.%1)").arg(c);
+    SQLiteDatabase db;
+    db.setDatabaseFile(copy);
+    if (!db.connect() || !db.sqlExecute(QStringLiteral("ATTACH ? AS src"), {source}))
+        return QStringLiteral("error ") + db.errorMessage();
+    RecordSetPtr rs = db.selectSQL(
+        QStringLiteral("SELECT (SELECT count(*) FROM main.%1 c JOIN src.%1 s ON c.rowid = s.rowid "
+                       "WHERE %2), (SELECT count(*) FROM main.%1), (SELECT count(*) FROM src.%1)")
+            .arg(table, same.join(QStringLiteral(" AND "))));
+    if (!rs)
+        return QStringLiteral("error ") + db.errorMessage();
+    return rs->idxField(1).stringValue() + '/' + rs->idxField(2).stringValue() + '/'
+           + rs->idxField(3).stringValue();
+}
+
+} // namespace
+
+// "Dump Table..." as the user drives it on a real file: select a table, perhaps
+// type a statement, click the button, answer the save dialog; the file is then
+// run in the sqlite3 shell and compared with its source.
+class TestTableDump : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString newDatabase()
+    {
+        const QString file = dir_.filePath(QStringLiteral("db%1.sqlite").arg(++files_));
+        return makeDatabase(file, QString(), kSchema) ? file : QString();
+    }
+
+    QString newFolder()
+    {
+        const QString folder = dir_.filePath(QStringLiteral("out%1").arg(++files_));
+        return QDir().mkpath(folder) ? folder : QString();
+    }
+
+    static void selectTable(WindowDelvorant& w, const QString& name)
+    {
+        SchemaListBox* list = w.schemaList();
+        const QRect r = list->visualItemRect(list->itemAtRow(rowNamed(list, name)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Clicks Dump Table with the save dialog answered by `target`.
+    static void dump(WindowDelvorant& w, ScriptedDialogs& seam, const QString& target)
+    {
+        seam.answerSaveFile(target);
+        w.BevelButtonDumpTable()->click();
+    }
+
+    static QStringList messages(ScriptedDialogs& seam)
+    {
+        QStringList out;
+        for (const auto& call : seam.callsOf(QStringLiteral("message")))
+            out << call.text;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY2(QFile::exists(kShell), "the sqlite3 shell is needed to read the dumps back");
+        ModuleGlobal::RecordTrennzeichen = QStringLiteral("\r\n");
+        FileTypes::_Initialize();
+    }
+
+    // The dump of a whole table runs in the sqlite3 shell into an equal table:
+    // every value in its storage class, names with a blank or a keyword.
+    void reimportsEqual_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tableInSql");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("every storage class, name with a blank")
+            << "Order Items" << "[Order Items]" << QStringList{"id", "n", "r", "t", "b", "x"};
+        QTest::newRow("keyword names") << "group" << "[group]" << QStringList{"\"select\"", "[where]"};
+    }
+
+    void reimportsEqual()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, tableInSql);
+        QFETCH(QStringList, columns);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, table);
+        QCOMPARE(w.CurrentTable, table);
+        QVERIFY(w.BevelButtonDumpTable()->isEnabled());
+        const QString target = folder + "/dump.txt";
+        dump(w, *seam, target);
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        QCOMPARE(seam->callsOf("saveFile").first().informative, table + " Dump.txt");
+        QVERIFY(seam->unexpected.isEmpty());
+
+        const QByteArray text = readAll(target);
+        QVERIFY(text.startsWith("CREATE TABLE IF NOT EXISTS " + tableInSql.toUtf8()));
+        QVERIFY(text.endsWith(");\r\n"));
+        QCOMPARE(text.count("\r\n"), text.count('\n'));
+        QVERIFY(!text.contains("BEGIN") && !text.contains("COMMIT"));
+        const QString copy = folder + "/copy.sqlite";
+        QCOMPARE(importWithShell(target, copy), QString());
+        const QString rows = query(db, QString(), "SELECT count(*) FROM " + tableInSql);
+        QCOMPARE(comparison(copy, db, tableInSql, columns), rows + '/' + rows + '/' + rows);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // The file's exact text for a table, a view, a statement of the SQL field
+    // (a WHERE clause, another table's columns) and a table without records.
+    void fileText_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("table") << "Small" << QString()
+                               << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, "
+                                             "t TEXT);\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
+                                             "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n");
+        QTest::newRow("where clause") << "Order Items" << "SELECT id, n FROM [Order Items] WHERE id > 4"
+                                      << QByteArray("CREATE TABLE IF NOT EXISTS [Order Items] (id INTEGER "
+                                                    "PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB, x);\r\n"
+                                                    "INSERT INTO [Order Items] (id, n) VALUES (5, 7);\r\n"
+                                                    "INSERT INTO [Order Items] (id, n) VALUES (6, 8);\r\n");
+        QTest::newRow("view") << "v_small" << QString()
+                              << QByteArray(";\r\nINSERT INTO v_small (t) VALUES ('a');\r\n");
+        QTest::newRow("another table's columns")
+            << "Small" << "SELECT * FROM Other"
+            << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, t TEXT);\r\n"
+                          "INSERT INTO Small (k, v) VALUES (5, 'five');\r\n");
+        QTest::newRow("no records") << "Empty" << QString()
+                                    << QByteArray("CREATE TABLE IF NOT EXISTS Empty (a);\r\n");
+    }
+
+    void fileText()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, text);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, table);
+        if (!sql.isEmpty())
+            w.SearchControlSQLdaten()->setText(sql);
+        dump(w, *seam, folder + "/dump.txt");
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        QCOMPARE(readAll(folder + "/dump.txt"), text);
+    }
+
+    // An existing file is replaced whole; nothing is left beside it.
+    void replacesExistingFile()
+    {
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        const QString target = folder + "/dump.txt";
+        QVERIFY(writeAll(target, QByteArray(100000, 'o')));
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, "Small");
+        dump(w, *seam, target);
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        QVERIFY(readAll(target).startsWith("CREATE TABLE IF NOT EXISTS Small"));
+        QVERIFY(!readAll(target).contains('o' + QByteArray("ooo")));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+    }
+
+    // Without a table: the application-modal note, no dialog. A cancelled save
+    // dialog writes nothing and says nothing.
+    void noTableAndCancel()
+    {
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.BevelButtonDumpTable()->click();
+        QCOMPARE(messages(*seam), QStringList{"Please select a table first"});
+        QVERIFY(!seam->callsOf("message").first().modalToWindow);
+        QVERIFY(seam->callsOf("saveFile").isEmpty());
+
+        selectTable(w, "Small");
+        dump(w, *seam, QString());
+        QCOMPARE(seam->callsOf("saveFile").size(), 1);
+        QCOMPARE(messages(*seam).size(), 1);
+        QVERIFY(QDir(folder).isEmpty());
+    }
+
+    // A statement of the SQL field that would change the database, or that
+    // fails, is never run: the table stays, the old file stays, the user hears
+    // why and no "Dump finished!" follows.
+    void refusedOrFailedStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("logged");
+        QTest::newRow("update") << "UPDATE Small SET t = 'changed'" << 0;
+        QTest::newRow("delete") << "DELETE FROM Small" << 0;
+        QTest::newRow("drop") << "DROP TABLE Small" << 0;
+        QTest::newRow("pragma that sets") << "PRAGMA user_version = 99" << 0;
+        QTest::newRow("select, then delete") << "SELECT * FROM Small; DELETE FROM Small" << 0;
+        QTest::newRow("no such table") << "SELECT * FROM Nowhere" << 1;
+    }
+
+    void refusedOrFailedStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, logged);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        const QString target = folder + "/dump.txt";
+        QVERIFY(writeAll(target, "old dump"));
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, "Small");
+        w.SearchControlSQLdaten()->setText(sql);
+        const int errors = errorLogCount();
+        dump(w, *seam, target);
+        QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+        QVERIFY(!seam->callsOf("message").first().informative.isEmpty());
+        QCOMPARE(errorLogCount() - errors, logged);
+        if (logged)
+            QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseDumpTableFile.Data"));
+        QCOMPARE(readAll(target), QByteArray("old dump"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+        QCOMPARE(query(db, QString(), "SELECT group_concat(ifnull(t, '-')) || ',' || user_version "
+                                      "FROM Small, pragma_user_version"),
+                 QString("a,-,3"));
+    }
+
+    // A write that fails halfway (here: the file-size limit) leaves the old file
+    // as it was and nothing beside it.
+    void failedWriteKeepsOldFile()
+    {
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        QVERIFY(makeDatabase(db + ".big", QString(),
+                             "CREATE TABLE Big (t); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                             "SELECT i + 1 FROM n WHERE i < 5000) INSERT INTO Big SELECT "
+                             "printf('%.60c', 'x') FROM n;"));
+        const QString folder = newFolder();
+        const QString target = folder + "/dump.txt";
+        QVERIFY(writeAll(target, "old dump"));
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db + ".big"));
+        selectTable(w, "Big");
+
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        dump(w, *seam, target);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+        QCOMPARE(readAll(target), QByteArray("old dump"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+    }
+
+    // The open database file itself is never replaced by a dump.
+    void neverReplacesTheDatabase()
+    {
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, "Small");
+        dump(w, *seam, db);
+        QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+        QCOMPARE(query(db, QString(), "SELECT count(*) FROM Small"), QString("2"));
+    }
+};
+
+QTEST_MAIN(TestTableDump)
+#include "tst_tabledump.moc"
