@@ -101,6 +101,13 @@ void appendText(QByteArray& line, QByteArrayView utf8)
         line.append("''", 2);
         return;
     }
+    // Readers of SQL text stop at a NUL byte: such a text goes as its bytes.
+    if (std::memchr(p, '\0', end - p)) {
+        line.append("CAST(", 5);
+        appendBlob(line, utf8);
+        line.append(" AS TEXT)", 9);
+        return;
+    }
     // Runs of other bytes go between quotes; each CR, LF or CR LF becomes a
     // char() call, all joined with ||.
     bool joined = false;

@@ -34,7 +34,8 @@ void appendInteger(QByteArray& line, qint64 value);
 void appendReal(QByteArray& line, double value);
 // Between single quotes with its own doubled. CR and LF go outside the quotes as
 // char(13) and char(10): the sqlite3 shell reads a file line by line and would
-// turn a CR LF inside a literal into LF.
+// turn a CR LF inside a literal into LF. A text holding a NUL byte is written
+// as CAST(X'<hex>' AS TEXT).
 void appendText(QByteArray& line, QByteArrayView utf8);
 // X'<hex>'.
 void appendBlob(QByteArray& line, QByteArrayView bytes);

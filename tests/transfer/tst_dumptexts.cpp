@@ -58,6 +58,7 @@ private slots:
         QTest::newRow("lone CR and LF, quote after")
             << "char(13) || 'x' || char(10, 10) || ''''" << "char(13)||'x'||char(10)||char(10)||''''";
         QTest::newRow("LF CR") << "char(10, 13)" << "char(10)||char(13)";
+        QTest::newRow("NUL inside") << "'a' || char(0) || 'b'" << "CAST(X'610062' AS TEXT)";
         QTest::newRow("empty blob") << "X''" << "X''";
         QTest::newRow("blob with zero bytes") << "X'00FF0010'" << "X'00FF0010'";
     }

@@ -30,7 +30,7 @@ const QString kSchema = QStringLiteral(
     "(-9223372036854775808, 2.0, 'a' || char(13, 10) || 'b' || char(13) || 'c' || char(10), "
     " X'00FF00', 1e300),"
     "(9223372036854775807, 1e999, 'Grüße ✓ 𝄞', randomblob(300), -1e999),"
-    "(7, -2.5e-300, '', X'0D0A27', 3),"
+    "(7, -2.5e-300, '', X'0D0A27', 'nul' || char(0) || 'inside'),"
     "(8, 1e16, '12', X'61', 'x''); DROP TABLE [Order Items]; --');"
     "CREATE TABLE [group] (\"select\", [where]);"
     "INSERT INTO [group] VALUES (1, 'a'), (2.0, X'00'), (NULL, 'c');"
