@@ -231,6 +231,13 @@ public:
     void ImportTextRun(const QString& file, const ImportDescriptor& descriptor,
                        const QString& lineEnd, QChar delimiter);
 
+    // ---- Bulk value change (tools/windowdelvorant_change.cpp) -----------------
+
+    // "Change Field Data...": sets one column of the current table in every grid
+    // row, or in the selected ones, to the value the change dialog describes.
+    void BevelButtonChange_Action();
+    void bindChangeAction();
+
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 
     RecordSetPtr SQLSelect(const QString& sql);
