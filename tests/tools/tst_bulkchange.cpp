@@ -1,3 +1,4 @@
+#include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/textareanormal.h"
 #include "mainwindow/grids/datagrid.h"
@@ -233,6 +234,21 @@ private slots:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().text, QString("2 rows were not changed: they have no rowid."));
         QVERIFY(notes.first().modalToWindow);
+    }
+
+    // While an operation runs under the progress sheet the button only beeps.
+    void busyWindowStartsNothing()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        WindowAblaufbalken::instance()->ShowMe(&w, false);
+        w.BevelButtonChange()->click();
+        WindowAblaufbalken::instance()->close();
+        QCOMPARE(seam->beeps, 1);
+        QVERIFY(seam->callsOf("dialog").isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
     }
 
     // Without a table the button shows the application-wide note and no sheet.
