@@ -19,8 +19,6 @@ struct ChangeDescriptor
     ChangeMode mode = ChangeMode::Text;
     bool onlySelected = true; // only the rows selected in the grid
     QString value;          // the typed value, also when the mode does not use it
-
-    bool operator==(const ChangeDescriptor&) const = default;
 };
 
 namespace ChangeTexts {

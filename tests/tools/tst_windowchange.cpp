@@ -142,17 +142,11 @@ private slots:
         });
         const std::optional<ChangeDescriptor> answer = WindowChange::ShowMe(&w, "Kunden");
         QVERIFY(answer);
-        ChangeDescriptor expected;
-        expected.table = "Kunden";
-        expected.column = QString(column).remove(kMarker);
-        expected.mode = mode;
-        expected.onlySelected = onlySelected;
-        expected.value = value;
-        QCOMPARE(answer->table, expected.table);
-        QCOMPARE(answer->column, expected.column);
-        QCOMPARE(answer->mode, expected.mode);
-        QCOMPARE(answer->onlySelected, expected.onlySelected);
-        QCOMPARE(answer->value, expected.value);
+        QCOMPARE(answer->table, QString("Kunden"));
+        QCOMPARE(answer->column, QString(column).remove(kMarker));
+        QCOMPARE(answer->mode, mode);
+        QCOMPARE(answer->onlySelected, onlySelected);
+        QCOMPARE(answer->value, value);
     }
 
     // The mode decides the label and the value area: "Counter" always starts at 0,
