@@ -245,6 +245,12 @@ public:
     bool DatabaseDumpTableFile(const QString& table, const QString& sql, const QString& file,
                                QString* failure = nullptr);
     void bindDumpTable();
+    // ---- Bulk value change (tools/windowdelvorant_change.cpp) -----------------
+
+    // "Change Field Data...": sets one column of the current table in every grid
+    // row, or in the selected ones, to the value the change dialog describes.
+    void BevelButtonChange_Action();
+    void bindChangeAction();
 
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 

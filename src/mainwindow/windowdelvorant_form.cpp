@@ -36,7 +36,7 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
-    QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
+    QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };
@@ -426,6 +426,8 @@ void WindowDelvorant::CreateControls()
     bindIndexAndViewActions();
     // Table dump.
     bindDumpTable();
+    // Bulk value change.
+    bindChangeAction();
 }
 
 void WindowDelvorant::followResize()

@@ -1,0 +1,273 @@
+#include "app/windowablaufbalken.h"
+#include "controls/mysearchcontrol.h"
+#include "controls/textareanormal.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+#include "tools/windowchange.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+
+namespace {
+
+// Six records whose rowids are not their row numbers; n has no type, so a value
+// keeps the kind it was written with, and refuses '12'.
+const char* kFixture =
+    "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, n CHECK (n IS NULL OR n <> '12'));"
+    "INSERT INTO t (id, name) VALUES (11, 'a'), (12, 'b'), (13, 'c'), (14, 'd'), (15, 'e'),"
+    " (16, 'f');"
+    "CREATE TABLE \"odd; name\" (a TEXT, \"my; col\" TEXT, z TEXT);"
+    "INSERT INTO \"odd; name\" VALUES ('a1', 'm1', 'z1'), ('a2', 'm2', 'z2');"
+    "CREATE TABLE b (id INTEGER PRIMARY KEY, tid INTEGER, y TEXT);"
+    "INSERT INTO b VALUES (1, 11, 'y1'), (2, 12, 'y2');";
+
+// The values of t's column n in rowid order, NULL as "-".
+QString columnN(const QString& file)
+{
+    return query(file, QString(), "SELECT ifnull(n, '-') FROM t ORDER BY id");
+}
+
+} // namespace
+
+// "Change Field Data..." on a real file: the button, the sheet answered as the
+// user would, and the values read back from the file.
+class TestBulkChange : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString freshFile()
+    {
+        const QString file = dir_.filePath(QStringLiteral("b%1.sqlite").arg(++files_));
+        return makeDatabase(file, QString(), QString::fromUtf8(kFixture)) ? file : QString();
+    }
+
+    // Opens the file and shows the table in the main grid, as a click in the schema
+    // list does; a statement, when given, is then typed into the SQL field.
+    static void openOn(WindowDelvorant& w, const QString& file, const QString& table,
+                       const QString& typed = QString())
+    {
+        QVERIFY(w.DatabaseOpen(file));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), table));
+        QCOMPARE(w.CurrentTable, table);
+        if (!typed.isEmpty()) {
+            w.SearchControlSQLdaten()->setText(typed);
+            w.SearchControlSQLdaten_Suche();
+        }
+    }
+
+    static void selectRows(DataGrid* grid, const QList<int>& rows)
+    {
+        grid->setListIndex(-1);
+        for (int r : rows)
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // Clicks the button and answers the sheet with the column, the mode, the row
+    // scope and, unless "-", the value typed after the mode was chosen.
+    static void change(ScriptedDialogs& seam, WindowDelvorant& w, const QString& column,
+                       const QString& mode, bool onlySelected, const QString& value)
+    {
+        seam.answerDialog([=](QDialog* d) {
+            auto* sheet = static_cast<WindowChange*>(d);
+            sheet->PopupMenuField()->setCurrentIndex(sheet->PopupMenuField()->findText(column));
+            sheet->PopupMenuReplace()->setCurrentText(mode);
+            sheet->CheckBoxSelected()->setChecked(onlySelected);
+            if (value != QLatin1String("-"))
+                sheet->TextAreaData()->setPlainText(value);
+            sheet->PushButton1()->click();
+            return d->result();
+        });
+        w.BevelButtonChange()->click();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // One number per changed row in grid order; skipped rows take none. The counter
+    // is written as text.
+    void counter_data()
+    {
+        QTest::addColumn<QString>("typed");   // the grid's statement; empty: the table's own
+        QTest::addColumn<QList<int>>("selected"); // empty: all rows
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("values");
+        QTest::newRow("rows 2 and 5 of six") << "" << QList<int>{1, 4} << "10" << "-,10,-,-,11,-";
+        QTest::newRow("all rows, no number") << "" << QList<int>{} << "abc" << "0,1,2,3,4,5";
+        QTest::newRow("all rows, negative fraction")
+            << "" << QList<int>{} << "-2.9" << "-2,-1,0,1,2,3";
+        QTest::newRow("filtered grid: only the records shown")
+            << "SELECT * FROM t WHERE id > 13 ORDER BY id DESC" << QList<int>{} << "1"
+            << "-,-,-,3,2,1";
+    }
+    void counter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, selected);
+        QFETCH(QString, start);
+        QFETCH(QString, values);
+        const QString file = freshFile();
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t", typed);
+        if (!selected.isEmpty())
+            selectRows(w.ListboxDaten(), selected);
+        change(*seam, w, "n", "Counter", !selected.isEmpty(), start);
+
+        QCOMPARE(columnN(file), values);
+        QCOMPARE(query(file, QString(), "SELECT DISTINCT typeof(n) FROM t WHERE n IS NOT NULL"),
+                 QString("text"));
+        QCOMPARE(errorLogCount(), logged);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // A refused row is logged with its statement; the rows before and after it
+    // still change, and the counter moves on past it.
+    void refusedRowIsLoggedAndTheRestGoOn()
+    {
+        const QString file = freshFile();
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        change(*seam, w, "n", "Counter", false, "10");
+        QCOMPARE(columnN(file), QString("10,11,-,13,14,15"));
+        QCOMPARE(errorLogCount(), logged + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.BevelButtonChange"));
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("UPDATE [t] SET n = '12' WHERE rowid = '13'"));
+    }
+
+    // The text goes in as typed, quotes and semicolons and all, and the grid shows
+    // the new values afterwards.
+    void textArrivesUnchanged()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        const QString text = "it's; a ';' --\nsecond line";
+        change(*seam, w, "name", "Text", false, text);
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM t WHERE name = '" +
+                                            QString(text).replace("'", "''") + "'"),
+                 QString("6"));
+        QCOMPARE(w.ListboxDaten()->rows(), 6);
+        QCOMPARE(w.ListboxDaten()->cell(0, 1), text);
+    }
+
+    // Every row gets the same time, the moment of the click to the second.
+    void timestampTakenOnce()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-999);
+        change(*seam, w, "name", "CURRENT_TIMESTAMP", false, "-");
+        const QDateTime after = QDateTime::currentDateTime();
+        const QStringList times = query(file, QString(), "SELECT DISTINCT name FROM t").split(',');
+        QCOMPARE(times.size(), 1);
+        const QDateTime stored = QDateTime::fromString(times.first(), "yyyy-MM-dd HH:mm:ss");
+        QVERIFY2(stored.isValid(), qPrintable(times.first()));
+        QVERIFY(stored >= before && stored <= after);
+    }
+
+    void uuidsDiffer()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        selectRows(w.ListboxDaten(), {0, 2, 3});
+        change(*seam, w, "name", "UUID", true, "-");
+        const QStringList ids =
+            query(file, QString(), "SELECT name FROM t WHERE id IN (11, 13, 14)").split(',');
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 3);
+        for (const QString& id : ids)
+            QVERIFY2(QRegularExpression("^[0-9A-F]{32}$").match(id).hasMatch(), qPrintable(id));
+        QCOMPARE(query(file, QString(), "SELECT name FROM t WHERE id IN (12, 15, 16)"),
+                 QString("b,e,f"));
+    }
+
+    // Names holding ";" and blanks: the right column of the right table changes.
+    void oddNames()
+    {
+        const QString file = freshFile();
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "odd; name");
+        change(*seam, w, "my; col", "Text", false, "v;w");
+        QCOMPARE(query(file, QString(), "SELECT a || '|' || \"my; col\" || '|' || z FROM \"odd; name\""),
+                 QString("a1|v;w|z1,a2|v;w|z2"));
+        QCOMPARE(errorLogCount(), logged);
+    }
+
+    // Rows of a typed join carry no rowid: nothing changes, and one note says how
+    // many rows were left out.
+    void rowsWithoutRowidAreLeftOut()
+    {
+        const QString file = freshFile();
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t", "SELECT t.id, name, y FROM t JOIN b ON b.tid = t.id");
+        QCOMPARE(w.ListboxDaten()->rows(), 2);
+        change(*seam, w, "name", "Text", false, "changed");
+        QCOMPARE(query(file, QString(), "SELECT group_concat(name, '') FROM t"), QString("abcdef"));
+        QCOMPARE(errorLogCount(), logged);
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("2 rows were not changed: they have no rowid."));
+        QVERIFY(notes.first().modalToWindow);
+    }
+
+    // While an operation runs under the progress sheet the button only beeps.
+    void busyWindowStartsNothing()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        WindowAblaufbalken::instance()->ShowMe(&w, false);
+        w.BevelButtonChange()->click();
+        WindowAblaufbalken::instance()->close();
+        QCOMPARE(seam->beeps, 1);
+        QVERIFY(seam->callsOf("dialog").isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // Without a table the button shows the application-wide note and no sheet.
+    void noTable()
+    {
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        QVERIFY(w.CurrentTable.isEmpty());
+        QVERIFY(w.BevelButtonChange()->isEnabled());
+        w.BevelButtonChange()->click();
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("Please select a table first"));
+        QVERIFY(!notes.first().modalToWindow);
+        QVERIFY(seam->callsOf("dialog").isEmpty());
+    }
+};
+
+QTEST_MAIN(TestBulkChange)
+#include "tst_bulkchange.moc"
