@@ -37,7 +37,7 @@ const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonDumpTable"),
-    QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
+    QStringLiteral("BevelButtonChange"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };
@@ -425,6 +425,8 @@ void WindowDelvorant::CreateControls()
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
+    // Table copy: the drag start and Duplicate Table.
+    bindTableCopy();
 }
 
 void WindowDelvorant::followResize()
