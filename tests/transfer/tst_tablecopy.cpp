@@ -199,7 +199,7 @@ private slots:
         QTest::addColumn<QString>("targetKey");
         QTest::addColumn<QString>("table");
         QTest::newRow("plain to encrypted") << "" << "ziel" << "my table";
-        QTest::newRow("encrypted to plain") << "quelle" << "" << "my table";
+        QTest::newRow("encrypted to plain, a quote in the key") << "que'lle" << "" << "my table";
         QTest::newRow("encrypted to encrypted, a view") << "quelle" << "ziel" << "v";
     }
 
