@@ -4,7 +4,9 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QDrag>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +32,11 @@ SchemaListBox::SchemaListBox(QWidget* parent) : QTreeWidget(parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+    // Table and view rows are dragged to a schema list as copies; what a drag
+    // carries is the window's choice.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::CopyAction);
 
     connect(this, &QTreeWidget::itemExpanded, this, &SchemaListBox::rowExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &SchemaListBox::rowCollapsed);
@@ -58,6 +65,7 @@ SchemaListBox::~SchemaListBox()
     onKeyDown = nullptr;
     acceptsDrop = nullptr;
     onDrop = nullptr;
+    onDragRow = nullptr;
     disconnect(this, &QTreeWidget::itemSelectionChanged, nullptr, nullptr);
     disconnect(this, &QTreeWidget::itemExpanded, nullptr, nullptr);
     disconnect(this, &QTreeWidget::itemCollapsed, nullptr, nullptr);
@@ -336,6 +344,16 @@ void SchemaListBox::dropEvent(QDropEvent* event)
     event->acceptProposedAction();
     if (onDrop)
         onDrop(event->mimeData());
+}
+
+void SchemaListBox::startDrag(Qt::DropActions)
+{
+    QMimeData* data = onDragRow ? onDragRow(listIndex()) : nullptr;
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void SchemaListBox::paintEvent(QPaintEvent* event)

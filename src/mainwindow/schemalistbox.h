@@ -31,6 +31,9 @@ public:
     // Drops: the list takes what acceptsDrop answers true for and hands it to onDrop.
     std::function<bool(const QMimeData* data)> acceptsDrop;
     std::function<void(const QMimeData* data)> onDrop;
+    // Table drag: the data a drag of the row carries, handed to the drag that
+    // starts with it; none refuses the drag.
+    std::function<QMimeData*(int row)> onDragRow;
 
     // Number of rows, child rows of expanded rows included.
     int rowCount() const;
@@ -69,6 +72,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
     void paintEvent(QPaintEvent* event) override;
     // The delegate paints the whole row, the indentation included; only the
     // expand arrow is drawn here, on top.

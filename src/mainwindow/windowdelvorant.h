@@ -29,6 +29,9 @@ class qvListboxPrinter;
 class SchemaListBox;
 class RoundRectangle;
 struct ImportDescriptor;
+namespace TableCopyTexts {
+struct CopyDescriptor;
+}
 
 // The main window: one per open database file. It owns the file's connection and
 // the state of browsing it; its operations are defined in the folders of the
@@ -251,6 +254,22 @@ public:
     // row, or in the selected ones, to the value the change dialog describes.
     void BevelButtonChange_Action();
     void bindChangeAction();
+
+    // ---- Table copy: table drag, drop and Duplicate Table
+    // (transfer/windowdelvorant_tablecopy.cpp)
+
+    // The drag data of a table or view row of the schema list (a top-level row);
+    // none for any other row. Remembers this window as the drag's source.
+    std::unique_ptr<QMimeData> ListboxTabellen_DragRow(int row);
+    // Copies the table a drag record names from the window the drag started in
+    // into this window's database, through the copy dialog.
+    void DropCopyTable(const QByteArray& dragData);
+    // The copy after the dialog: creates the table and, when asked for, copies the
+    // rows of sourceTable from DraggedWindowDelvorant, under the progress sheet.
+    void TableCopyRun(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor);
+    // Copies the selected table within this window's database.
+    void BevelButtonDuplicateTable_Action();
+    void bindTableCopy();
 
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 
@@ -483,4 +502,10 @@ private:
     GridTarget subTarget_;
     // A close requested while a progress sheet runs; it follows when the sheet ends.
     bool closePending_ = false;
+
+    // Table copy (transfer/windowdelvorant_tablecopy.cpp).
+    QByteArray tableDragRecord(int row);
+    bool copySourceAvailable(const QString& sourceFile);
+    void copyTableRecords(const QString& sourceTable,
+                          const TableCopyTexts::CopyDescriptor& descriptor);
 };

@@ -36,7 +36,6 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
-    QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };
@@ -428,6 +427,8 @@ void WindowDelvorant::CreateControls()
     bindDumpTable();
     // Bulk value change.
     bindChangeAction();
+    // Table copy: the drag start and Duplicate Table.
+    bindTableCopy();
 }
 
 void WindowDelvorant::followResize()

@@ -3,6 +3,7 @@
 #include "app/filetypes.h"
 #include "app/windowablaufbalken.h"
 #include "mainwindow/schemalistbox.h"
+#include "mainwindow/tabledragdata.h"
 #include "platform/dialogseam.h"
 
 #include <QFileInfo>
@@ -12,7 +13,8 @@
 #include <QUrl>
 
 // What reaches the schema list from outside: a text file dropped on it, or one
-// chosen with "Import Table", becomes a new table.
+// chosen with "Import Table", becomes a new table; a table dragged from a schema
+// list of this program is copied.
 
 namespace {
 
@@ -31,6 +33,9 @@ QString firstFile(const QMimeData* data)
 
 bool WindowDelvorant::ListboxTabellen_AcceptsDrop(const QMimeData* data) const
 {
+    // A table dragged from a schema list of this program.
+    if (qobject_cast<const TableDragData*>(data))
+        return true;
     const QString file = firstFile(data);
     return !file.isEmpty()
            && (FileTypes::ImportCSV().accepts(file) || FileTypes::ImportTEXT().accepts(file));
@@ -40,6 +45,13 @@ void WindowDelvorant::ListboxTabellen_DropObject(const QMimeData* data)
 {
     if (!ListboxTabellen_AcceptsDrop(data))
         return;
+    // A table is copied into this window's database, once the drop has ended:
+    // the copy asks its dialog and runs under the progress sheet.
+    if (const auto* table = qobject_cast<const TableDragData*>(data)) {
+        const QByteArray record = table->record();
+        QTimer::singleShot(0, this, [this, record] { DropCopyTable(record); });
+        return;
+    }
     // The import runs its dialogs and the progress sheet; it starts once the drop
     // has ended, so the program the file came from is not kept waiting.
     const QString file = firstFile(data);

@@ -550,6 +550,61 @@ qint64 SQLiteDatabase::lastRowID() const
 
 int SQLiteDatabase::changes() const { return conn_->db ? sqlite3_changes(conn_->db) : 0; }
 
+// ---- Table copy: attached source, progress ----------------------------------
+
+namespace {
+
+bool isPlainIdentifier(const QString& name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != QLatin1Char('_'))
+            return false;
+    return true;
+}
+
+int callProgress(void* context)
+{
+    auto* conn = static_cast<Connection*>(context);
+    return conn->progress && conn->progress() ? 1 : 0;
+}
+
+} // namespace
+
+bool SQLiteDatabase::attachDatabase(const SQLiteDatabase& source, const QString& alias)
+{
+    if (!conn_->db) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
+        return false;
+    }
+    if (!isPlainIdentifier(alias)) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not a plain schema name: ") + alias);
+        return false;
+    }
+    // An empty key opens a plain file; without any KEY clause the engine would
+    // open it with this connection's own key.
+    return sqlExecute(QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(alias),
+                      {source.file_, QString::fromUtf8(source.key_)});
+}
+
+bool SQLiteDatabase::detachDatabase(const QString& alias)
+{
+    if (!isPlainIdentifier(alias)) {
+        conn_->setError(SQLITE_MISUSE, QStringLiteral("not a plain schema name: ") + alias);
+        return false;
+    }
+    return sqlExecute(QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
+
+void SQLiteDatabase::setProgressHandler(int steps, std::function<bool()> handler)
+{
+    conn_->progress = std::move(handler);
+    if (conn_->db)
+        sqlite3_progress_handler(conn_->db, conn_->progress ? qMax(1, steps) : 0,
+                                 conn_->progress ? callProgress : nullptr, conn_.get());
+}
+
 RecordSetPtr SQLiteDatabase::tableSchema()
 {
     return selectSQL(QStringLiteral(

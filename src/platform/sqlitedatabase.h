@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct Connection
     // they are prepared; the last one refused ("BEGIN", "COMMIT" or "ROLLBACK").
     bool refuseTransactions = false;
     QByteArray refusedTransaction;
+    // Table copy: asked every so many engine steps while set; answering true
+    // interrupts the running statement.
+    std::function<bool()> progress;
 
     void setOk();
     void setError(int code, const QString& message);
@@ -159,6 +163,18 @@ public:
     // transaction of their own switch it on for that text, so that the text
     // cannot commit part of itself or end the transaction early.
     void setTransactionStatementsRefused(bool refuse);
+
+    // Table copy: attaches the database file of `source` to this connection under
+    // `alias` (a plain identifier), opened with the key `source` was opened with
+    // (none for a plain file). File and key are bound, never written into the
+    // statement. Not within a transaction.
+    bool attachDatabase(const SQLiteDatabase& source, const QString& alias);
+    bool detachDatabase(const QString& alias);
+    // Calls `handler` every `steps` engine steps of the statements that run from
+    // now on; when it answers true the running statement stops with code 9
+    // (SQLITE_INTERRUPT). An empty handler removes it. The handler must not use
+    // this connection.
+    void setProgressHandler(int steps, std::function<bool()> handler);
 
     bool error() const { return conn_->error; }
     int errorCode() const { return conn_->errorCode; }

@@ -5,6 +5,16 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
+namespace {
+
+// What a copy row remembers of its source, kept with its name cell so that it
+// goes wherever the row goes.
+constexpr int kSourceColumnRole = Qt::UserRole + 1;
+constexpr int kKeyPositionRole = Qt::UserRole + 2;
+constexpr int kStoredDefaultRole = Qt::UserRole + 3;
+
+} // namespace
+
 FieldDefinitionGrid::FieldDefinitionGrid(QWidget* parent) : FieldGrid(parent)
 {
     setColumnCount(6);
@@ -44,6 +54,9 @@ void FieldDefinitionGrid::appendRow(const FieldDefinition& definition)
     const int row = rowCount() - 1;
     item(row, Imp)->setCheckState(definition.included ? Qt::Checked : Qt::Unchecked);
     item(row, Fieldname)->setText(definition.name);
+    item(row, Fieldname)->setData(kSourceColumnRole, definition.sourceColumn);
+    item(row, Fieldname)->setData(kKeyPositionRole, definition.keyPosition);
+    item(row, Fieldname)->setData(kStoredDefaultRole, definition.storedDefault);
     item(row, Fieldtype)->setText(definition.type);
     item(row, PrimaryKey)->setCheckState(definition.primaryKey ? Qt::Checked : Qt::Unchecked);
     item(row, NotNull)->setCheckState(definition.notNull ? Qt::Checked : Qt::Unchecked);
@@ -61,6 +74,11 @@ QList<FieldDefinition> FieldDefinitionGrid::rows() const
         definition.primaryKey = cellChecked(row, PrimaryKey);
         definition.notNull = cellChecked(row, NotNull);
         definition.defaultValue = cellText(row, Default);
+        if (const QTableWidgetItem* name = item(row, Fieldname)) {
+            definition.sourceColumn = name->data(kSourceColumnRole).toString();
+            definition.keyPosition = name->data(kKeyPositionRole).toInt();
+            definition.storedDefault = name->data(kStoredDefaultRole).toString();
+        }
         rows << definition;
     }
     return rows;

@@ -1,6 +1,8 @@
 #include "transfer/fielddefinitiontexts.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 
 namespace FieldDefinitionTexts {
 
@@ -34,13 +36,63 @@ QString createTableStatement(const QString& table, const QList<FieldDefinition>&
            + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+namespace {
+
+QString copyColumnText(const FieldDefinition& row, bool columnKey, const QuoteName& quote)
+{
+    QString text = TableTexts::columnName(row.name, quote) + QLatin1Char(' ') + row.type;
+    if (columnKey)
+        text += QStringLiteral(" PRIMARY KEY");
+    if (row.notNull)
+        text += QStringLiteral(" NOT NULL");
+    // The engine reports a default as the text of its expression, without the
+    // parentheses an expression needs after DEFAULT; in parentheses every stored
+    // default means what it meant, and the engine reports the same text again.
+    if (!row.storedDefault.isEmpty() && row.defaultValue == row.storedDefault)
+        return text + QStringLiteral(" DEFAULT (") + row.storedDefault + QLatin1Char(')');
+    return text + TableTexts::defaultClause(row.defaultValue);
+}
+
+} // namespace
+
+QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
+                           const QuoteName& quote)
+{
+    QList<FieldDefinition> keyRows;
+    for (const FieldDefinition& row : rows)
+        if (isIncluded(row) && row.primaryKey)
+            keyRows << row;
+    const bool tableKey = keyRows.size() > 1;
+
+    QStringList columns;
+    for (const FieldDefinition& row : rows)
+        if (isIncluded(row))
+            columns << copyColumnText(row, row.primaryKey && !tableKey, quote);
+    if (tableKey) {
+        // Source key positions first, in their order; 0 means none and goes last.
+        std::stable_sort(keyRows.begin(), keyRows.end(),
+                         [](const FieldDefinition& a, const FieldDefinition& b) {
+                             const int pa = a.keyPosition > 0 ? a.keyPosition : INT_MAX;
+                             const int pb = b.keyPosition > 0 ? b.keyPosition : INT_MAX;
+                             return pa < pb;
+                         });
+        QStringList names;
+        for (const FieldDefinition& row : keyRows)
+            names << TableTexts::columnName(row.name, quote);
+        columns << QStringLiteral("PRIMARY KEY(") + names.join(QStringLiteral(", "))
+                       + QLatin1Char(')');
+    }
+    return QStringLiteral("CREATE TABLE ") + quote(table) + QStringLiteral(" (")
+           + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 QString copyDescriptor(const QString& table, bool copyRecords,
                        const QList<FieldDefinition>& rows, const QuoteName& quote)
 {
     const QChar separator(1);
     return table + separator + (copyRecords ? QLatin1Char('1') : QLatin1Char('0')) + separator
            + includedRowList(includedRows(rows)) + separator
-           + createTableStatement(table, rows, quote) + separator;
+           + copyTableStatement(table, rows, quote) + separator;
 }
 
 } // namespace FieldDefinitionTexts

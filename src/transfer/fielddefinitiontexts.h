@@ -10,6 +10,12 @@
 struct FieldDefinition : TableTexts::FieldRow
 {
     bool included = true;
+    // Copy dialog only: the source column the row's values come from, its place
+    // in the source's primary key (0: not in it) and its default as the engine
+    // stored it, which is SQL text already. The import leaves them empty.
+    QString sourceColumn = QString();
+    int keyPosition = 0;
+    QString storedDefault = QString();
 };
 
 // The texts the import and copy dialogs build from their grid: plain functions of
@@ -33,6 +39,14 @@ QString includedRowList(const QList<int>& rows);
 // engine refuses both when the statement runs.
 QString createTableStatement(const QString& table, const QList<FieldDefinition>& rows,
                              const QuoteName& quote);
+
+// The copy dialog's CREATE TABLE on one line. As createTableStatement, except:
+// a default the row still holds as the engine stored it goes in unchanged, in
+// parentheses (it is SQL text already); several rows ticked as key become one PRIMARY KEY(a, b)
+// constraint at the end, in the order of their source key positions (rows
+// without one after them, in grid order); column names quoted where they must be.
+QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
+                           const QuoteName& quote);
 
 // The copy dialog's result as one text: the table name as typed, the "Copy
 // Records" flag ("1" or "0"), the included-row list and the statement, each

@@ -181,13 +181,12 @@ private slots:
             QCOMPARE(list->listIndex(), rowNamed(list, s.row));
             QCOMPARE(offeredButtons(w), QString::fromLatin1(s.offered));
             QCOMPARE(w.IsEditable, s.editable);
-            // A built schema button is enabled exactly when offered; one whose action
-            // is still to come stays disabled whatever is offered.
+            // A built schema button is enabled exactly when offered.
             const QString offered = QString::fromLatin1(s.offered);
             QCOMPARE(w.BevelButtonCreateField()->isEnabled(), offered.contains("Field"));
             QCOMPARE(w.BevelButtonCreateIndex()->isEnabled(), offered.contains("Index"));
             QCOMPARE(w.BevelButtonCreateView()->isEnabled(), offered.contains("View"));
-            QVERIFY(!w.BevelButtonDuplicateTable()->isEnabled());
+            QCOMPARE(w.BevelButtonDuplicateTable()->isEnabled(), offered.contains("Duplicate"));
         }
         // The two buttons the selection never touches.
         QVERIFY(!w.BevelButtonCreateTable()->property(kActionEnabled).isValid());

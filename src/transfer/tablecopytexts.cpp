@@ -1,0 +1,84 @@
+#include "transfer/tablecopytexts.h"
+
+#include <QStringList>
+
+namespace TableCopyTexts {
+
+namespace {
+
+const QChar kSeparator(1);
+
+} // namespace
+
+QByteArray dragRecord(const DragRecord& record)
+{
+    if (record.table.contains(kSeparator) || record.file.contains(kSeparator)
+        || record.fields.contains(kSeparator))
+        return QByteArray();
+    return (record.table + kSeparator + record.file + kSeparator + record.fields).toUtf8();
+}
+
+std::optional<DragRecord> parseDragRecord(const QByteArray& bytes)
+{
+    const QStringList fields = QString::fromUtf8(bytes).split(kSeparator);
+    if (fields.size() != 3)
+        return std::nullopt;
+    return DragRecord{fields.at(0), fields.at(1), fields.at(2)};
+}
+
+QList<FieldDefinition> fieldRows(const QString& fieldList)
+{
+    QList<FieldDefinition> rows;
+    for (const QString& line : fieldList.split(QChar(13))) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        FieldDefinition row;
+        row.included = true;
+        row.name = f.value(0);
+        row.sourceColumn = row.name;
+        row.type = f.value(1);
+        row.keyPosition = f.value(2).toInt();
+        // Every column of the key is ticked: a key over several columns is
+        // written as one constraint and so keeps its meaning in the copy.
+        row.primaryKey = row.keyPosition > 0;
+        row.notNull = f.value(3) == QLatin1String("1");
+        row.defaultValue = f.value(4);
+        row.storedDefault = row.defaultValue;
+        rows << row;
+    }
+    return rows;
+}
+
+CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
+                              const QList<FieldDefinition>& rows,
+                              const FieldDefinitionTexts::QuoteName& quote)
+{
+    CopyDescriptor d;
+    d.table = table;
+    d.copyRecords = copyRecords;
+    d.rows = rows;
+    d.includedRows = FieldDefinitionTexts::includedRows(rows);
+    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote);
+    return d;
+}
+
+QString insertSelectStatement(const QString& newTable, const QString& schema,
+                              const QString& sourceTable, const QList<FieldDefinition>& rows,
+                              const FieldDefinitionTexts::QuoteName& quote)
+{
+    QStringList columns;
+    QStringList sources;
+    for (const FieldDefinition& row : rows) {
+        if (!FieldDefinitionTexts::isIncluded(row) || row.sourceColumn.isEmpty())
+            continue;
+        columns << TableTexts::columnName(row.name, quote);
+        sources << TableTexts::columnName(row.sourceColumn, quote);
+    }
+    if (columns.isEmpty())
+        return QString();
+    const QString from = (schema.isEmpty() ? QString() : schema + QLatin1Char('.')) + quote(sourceTable);
+    return QStringLiteral("INSERT INTO ") + quote(newTable) + QStringLiteral(" (")
+           + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+           + sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+}
+
+} // namespace TableCopyTexts

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "transfer/fielddefinitiontexts.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// The table copy's texts: the drag record a table drag carries, the copy dialog's
+// rows read from a field list, its result and the INSERT ... SELECT that copies the
+// rows inside the engine. Plain functions of values.
+namespace TableCopyTexts {
+
+// The private drag type of a table dragged from a schema list.
+inline const QString kDragType = QStringLiteral("SQlite.Delvorant");
+
+// Where failures of the copy are logged.
+inline const QString kPlaceFields = QStringLiteral("WindowDelvorant.DropCopyTable.SQLFields");
+inline const QString kPlaceData = QStringLiteral("WindowDelvorant.DropCopyTable.SQLData");
+
+// The progress sheet's three steps.
+inline const QString kProgressCreate = QStringLiteral("Creating Table structure...");
+inline const QString kProgressCopy = QStringLiteral("Copy records...");
+inline const QString kProgressSave = QStringLiteral("Save records...");
+
+// A table drag: the table's or view's name, the source database file's native
+// path and its field list text (lines "name TAB type TAB key position TAB not
+// null TAB default", joined by CR).
+struct DragRecord
+{
+    QString table;
+    QString file;
+    QString fields;
+};
+
+// The three fields joined by character 1, as UTF-8; empty when a field holds
+// character 1 itself and so could not be told apart from the next one.
+QByteArray dragRecord(const DragRecord& record);
+// The record read back; nothing unless the text holds exactly three fields.
+std::optional<DragRecord> parseDragRecord(const QByteArray& bytes);
+
+// The copy dialog's rows for a field list: one row per line, in the source's
+// column order, every row ticked for copying, "Primary Key" ticked for every
+// column of the source's key, each row remembering its source column, key
+// position and stored default. A field a line lacks reads as empty.
+QList<FieldDefinition> fieldRows(const QString& fieldList);
+
+// What the copy dialog answers on OK.
+struct CopyDescriptor
+{
+    // The new table's name as typed.
+    QString table;
+    bool copyRecords = true;
+    // The grid's rows at OK, each with its source column.
+    QList<FieldDefinition> rows;
+    // The included rows, numbered from 1 in grid order.
+    QList<int> includedRows;
+    QString createTable;
+};
+
+CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
+                              const QList<FieldDefinition>& rows,
+                              const FieldDefinitionTexts::QuoteName& quote);
+
+// "INSERT INTO <new> (<column>, ...) SELECT <source column>, ... FROM
+// [<schema>.]<source>": each included row's values come from its own source
+// column, named, whatever rows were removed, reordered or unticked. `schema` is
+// a plain schema name, or empty for the connection's own database. Empty when
+// no included row has a source column.
+QString insertSelectStatement(const QString& newTable, const QString& schema,
+                              const QString& sourceTable, const QList<FieldDefinition>& rows,
+                              const FieldDefinitionTexts::QuoteName& quote);
+
+} // namespace TableCopyTexts

@@ -1,0 +1,184 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/helpers.h"
+#include "app/moduleglobal.h"
+#include "app/windowablaufbalken.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/tabledragdata.h"
+#include "platform/dialogseam.h"
+#include "schema/sqltabpanel.h"
+#include "transfer/tablecopytexts.h"
+#include "transfer/windowtablecopy.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+
+// The table copy: a table or view dragged from a schema list onto a schema list,
+// or Duplicate Table, becomes a new table of the target window's database, shaped
+// in the copy dialog. The rows are copied inside the engine: the target's
+// connection reads the source file attached, so every value arrives as stored.
+
+namespace {
+
+using namespace TableCopyTexts;
+
+// The schema name the source file is attached under on the target's connection.
+const QString kSourceSchema = QStringLiteral("delvorant_copy_source");
+
+// Engine steps between two looks at the progress sheet's Cancel button; the
+// sheet itself is redrawn at most this often (milliseconds).
+constexpr int kProgressSteps = 10000;
+constexpr qint64 kRedrawMs = 50;
+
+} // namespace
+
+void WindowDelvorant::bindTableCopy()
+{
+    connect(BevelButtonDuplicateTable(), &QPushButton::clicked, this,
+            [this] { BevelButtonDuplicateTable_Action(); });
+    schemaList()->onDragRow = [this](int row) { return ListboxTabellen_DragRow(row).release(); };
+}
+
+QByteArray WindowDelvorant::tableDragRecord(int row)
+{
+    SchemaListBox* list = schemaList();
+    // Field and index rows name their table in cell 10; they are not dragged.
+    if (row < 0 || row >= list->rowCount() || !list->cell(row, 10).isEmpty())
+        return QByteArray();
+    const QString table = list->cell(row, 0);
+    return dragRecord({table, QDir::toNativeSeparators(MyDatabaseSQliteFile),
+                       DatabaseFieldsMaster(table, false)});
+}
+
+std::unique_ptr<QMimeData> WindowDelvorant::ListboxTabellen_DragRow(int row)
+{
+    const QByteArray record = tableDragRecord(row);
+    if (record.isEmpty())
+        return nullptr;
+    ModuleGlobal::GlobalDraggedWindowDelvorant = this;
+    return std::make_unique<TableDragData>(record);
+}
+
+void WindowDelvorant::BevelButtonDuplicateTable_Action()
+{
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
+    const QByteArray record = tableDragRecord(schemaList()->listIndex());
+    if (record.isEmpty())
+        return;
+    ModuleGlobal::GlobalDraggedWindowDelvorant = this;
+    DropCopyTable(record);
+}
+
+bool WindowDelvorant::copySourceAvailable(const QString& sourceFile)
+{
+    // The rows are read from the file the source window shows; a drag record
+    // naming another file, or a source window that has gone, copies nothing.
+    WindowDelvorant* source = DraggedWindowDelvorant;
+    if (source && source->MyDatabaseSQlite->isConnected()
+        && sameFile(source->MyDatabaseSQliteFile, QDir::fromNativeSeparators(sourceFile)))
+        return true;
+    ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied."),
+                        source ? QStringLiteral("Its window no longer shows the database it was "
+                                                "dragged from.")
+                               : QStringLiteral("The window it was dragged from has been closed."));
+    return false;
+}
+
+void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
+{
+    // One transfer at a time: a second one would run on a connection in use.
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
+    DraggedWindowDelvorant = ModuleGlobal::GlobalDraggedWindowDelvorant;
+    const std::optional<DragRecord> record = parseDragRecord(dragData);
+    if (!record || !copySourceAvailable(record->file))
+        return;
+    const std::optional<CopyDescriptor> descriptor =
+        WindowTableCopy::ShowMe(this, record->table, record->fields);
+    if (!descriptor || descriptor->table.isEmpty())
+        return;
+    // The source window may have closed while the dialog was open.
+    if (!copySourceAvailable(record->file))
+        return;
+    TableCopyRun(record->table, *descriptor);
+}
+
+void WindowDelvorant::TableCopyRun(const QString& sourceTable, const CopyDescriptor& descriptor)
+{
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(this, true);
+    // Cancel before the table exists creates nothing; the table, once created,
+    // stays when its rows are cancelled or fail.
+    if (!sheet->Update(kProgressCreate, 3, 1) && SQLExecute(descriptor.createTable, kPlaceFields)
+        && descriptor.copyRecords && !sheet->Abgebrochen())
+        copyTableRecords(sourceTable, descriptor);
+    sheet->close();
+    DatabaseSchemaRebuild();
+}
+
+void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDescriptor& descriptor)
+{
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    // A Cancel pressed now is seen by the engine's progress handler below.
+    sheet->Update(kProgressCopy, 3, 2);
+    // The sheet let events through: the source window may have closed.
+    WindowDelvorant* source = DraggedWindowDelvorant;
+    if (!source || !source->MyDatabaseSQlite->isConnected())
+        return;
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const bool attach = source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
+    const QString sql = insertSelectStatement(descriptor.table, attach ? kSourceSchema : QString(),
+                                              sourceTable, descriptor.rows, quoteThrough(this));
+    if (sql.isEmpty())
+        return;
+    // The source file is attached with its own key; from here on the source
+    // window is not needed, and may close.
+    if (attach) {
+        db.attachDatabase(*source->MyDatabaseSQlite, kSourceSchema);
+        if (!IsNotDatabaseErrorSQlite(db, kPlaceData,
+                                      QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSourceSchema)))
+            return;
+    }
+
+    db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
+    if (IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("BEGIN TRANSACTION"))) {
+        QElapsedTimer shown;
+        shown.start();
+        db.setProgressHandler(kProgressSteps, [sheet, &shown] {
+            if (sheet->Abgebrochen())
+                return true;
+            if (shown.elapsed() < kRedrawMs)
+                return false;
+            shown.restart();
+            return sheet->Update(kProgressCopy, 3, 2);
+        });
+        db.sqlExecute(sql);
+        db.setProgressHandler(0, {});
+        if (db.error() && sheet->Abgebrochen()) {
+            // Cancelled by the user: no rows, and nothing to report.
+            db.rollback();
+        } else if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql)) {
+            db.rollback();
+        } else if (sheet->Update(kProgressSave, 3, 3)) {
+            db.rollback();
+        } else {
+            db.commit();
+            if (!IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT")))
+                db.rollback();
+        }
+    }
+    if (attach) {
+        db.detachDatabase(kSourceSchema);
+        IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("DETACH DATABASE ") + kSourceSchema);
+    }
+}

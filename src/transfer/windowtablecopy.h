@@ -1,0 +1,57 @@
+#pragma once
+
+#include "schema/dialogframe.h"
+#include "transfer/tablecopytexts.h"
+
+#include <QString>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class FieldDefinitionGrid;
+
+// The sheet in which the user shapes a table about to be copied: the new table's
+// name, which of the source's columns it gets and how, and whether the records
+// are copied too. It reads no database and runs no SQL; it answers the copy
+// descriptor.
+class WindowTableCopy : public DialogFrame
+{
+    Q_OBJECT
+
+public:
+    // Opens a new sheet over the window, proposing the source table's name and
+    // one row per line of its field list, and answers the descriptor after OK;
+    // nothing after Cancel or when the window closed meanwhile.
+    static std::optional<TableCopyTexts::CopyDescriptor>
+    ShowMe(WindowDelvorant* window, const QString& table, const QString& fieldList);
+
+    explicit WindowTableCopy(WindowDelvorant* window);
+    ~WindowTableCopy() override;
+
+    // The descriptor for the form as it stands.
+    TableCopyTexts::CopyDescriptor descriptor() const;
+
+    // The result: the descriptor after OK, nothing after Cancel.
+    std::optional<TableCopyTexts::CopyDescriptor> OptionString;
+
+    QLabel* Label1() const { return label1_; }
+    QCheckBox* CheckBox1() const { return checkBox1_; }
+    QLabel* Label2() const { return label2_; }
+    QLineEdit* TextFieldTablename() const { return textFieldTablename_; }
+    FieldDefinitionGrid* ListboxFields() const { return listboxFields_; }
+
+    void TextFieldTablename_LostFocus();
+
+protected:
+    void PushButton1_Action() override;
+    void PushButton2_Action() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* label1_ = nullptr;
+    QCheckBox* checkBox1_ = nullptr;
+    QLabel* label2_ = nullptr;
+    QLineEdit* textFieldTablename_ = nullptr;
+    FieldDefinitionGrid* listboxFields_ = nullptr;
+};

@@ -1,0 +1,410 @@
+#include "app/moduleglobal.h"
+#include "app/windowablaufbalken.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "platform/recordset.h"
+#include "support/databasefixture.h"
+#include "transfer/fielddefinitiongrid.h"
+#include "transfer/tablecopytexts.h"
+#include "transfer/windowtablecopy.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cstring>
+
+using namespace fixture;
+
+namespace {
+
+// A source with a key over two columns, a blank in names, values that text
+// literals would not carry (NULL, a REAL's last bits, blobs with zero bytes) and
+// defaults of every kind.
+const char* kSourceSql =
+    "CREATE TABLE [my table] (k1 INTEGER NOT NULL, [k 2] TEXT, r REAL, b BLOB,"
+    " n TEXT DEFAULT 'it''s', e TEXT DEFAULT (datetime('now')), c TEXT DEFAULT CURRENT_TIMESTAMP,"
+    " f REAL DEFAULT 0.5, PRIMARY KEY([k 2], k1));"
+    "INSERT INTO [my table] VALUES (1, 'a', 0.1 + 0.2, x'00FF0041', NULL, 'x', NULL, 1e308);"
+    "INSERT INTO [my table] VALUES (2, 'b', NULL, zeroblob(3), 'q''uote', NULL, 'c', -1.5e-300);"
+    "CREATE VIEW v AS SELECT k1, r FROM [my table];";
+
+// Every value of a table exactly: its storage class and its bytes (a REAL's bits
+// in hex), rows in key order, columns joined by "|", rows by ";".
+QString valuesOf(const QString& file, const QString& key, const QString& table,
+                 const QString& order = "k1")
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(file);
+    db.setEncryptionKey(key);
+    if (!db.connect())
+        return QStringLiteral("error %1").arg(db.errorCode());
+    RecordSetPtr rs = db.selectSQL("SELECT * FROM [" + table + "] ORDER BY " + order);
+    if (!rs)
+        return "error " + db.errorMessage();
+    QStringList rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int i = 0; i < rs->fieldCount(); ++i) {
+            switch (rs->columnType(i)) {
+            case SQLITE_NULL: cells << "NULL"; break;
+            case SQLITE_INTEGER: cells << "i" + QString::number(rs->int64At(i)); break;
+            case SQLITE_FLOAT: {
+                const double d = rs->doubleAt(i);
+                quint64 bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                cells << "f" + QString::number(bits, 16);
+                break;
+            }
+            case SQLITE_BLOB: cells << "b" + rs->blobView(i).toByteArray().toHex(); break;
+            default: cells << "t" + QString::fromUtf8(rs->textView(i).toByteArray());
+            }
+        }
+        rows << cells.join('|');
+    }
+    return rows.join(';');
+}
+
+// The columns of a table as the engine reports them: name, type, not null,
+// default text and key position.
+QString definitionOf(const QString& file, const QString& key, const QString& table)
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(file);
+    db.setEncryptionKey(key);
+    if (!db.connect())
+        return QStringLiteral("error %1").arg(db.errorCode());
+    RecordSetPtr rs = db.selectSQL("SELECT name, type, \"notnull\", ifnull(dflt_value, '-'), pk "
+                                   "FROM pragma_table_info(?1)",
+                                   {table});
+    QStringList columns;
+    for (; rs && !rs->eof(); rs->moveNext()) {
+        QStringList parts;
+        for (int i = 1; i <= 5; ++i)
+            parts << rs->idxField(i).stringValue();
+        columns << parts.join(':');
+    }
+    return columns.join(',');
+}
+
+QString tablesOf(const QString& file, const QString& key = QString())
+{
+    return query(file, key, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+}
+
+// The copy dialog answered: `adjust` may change the form, then OK.
+void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
+{
+    seam.answerDialog([adjust](QDialog* d) {
+        auto* dialog = qobject_cast<WindowTableCopy*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        if (adjust)
+            adjust(dialog);
+        dialog->PushButton1()->click();
+        return d->result();
+    });
+}
+
+void renameTo(WindowTableCopy* d, const QString& name) { d->TextFieldTablename()->setText(name); }
+
+// Opens a window on the file, answering the key prompt of an encrypted one.
+bool openWindow(WindowDelvorant& w, ScriptedDialogs& seam, const QString& file, const QString& key)
+{
+    if (!key.isEmpty())
+        answerPassword(seam, key, "OK", "Cancel");
+    return w.DatabaseOpen(file);
+}
+
+// Drags the table from one window's schema list and drops it on another's, as
+// the drag start and the drop handler do; the copy starts once the drop ended.
+void dragTable(WindowDelvorant& from, WindowDelvorant& to, const QString& table)
+{
+    std::unique_ptr<QMimeData> data = from.ListboxTabellen_DragRow(rowNamed(from.schemaList(), table));
+    QVERIFY(data);
+    QVERIFY(to.ListboxTabellen_AcceptsDrop(data.get()));
+    to.ListboxTabellen_DropObject(data.get());
+    data.reset();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The table copy as a user drives it: Duplicate Table or a table dragged between
+// windows, the copy dialog answered, the new table read back from its file.
+class TestTableCopy : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    QString newDatabase(const QString& key = QString(), const QString& sql = kSourceSql)
+    {
+        const QString file = dir_.filePath(QString("db %1.sqlite").arg(++files_));
+        return makeDatabase(file, key, sql) ? file : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        ModuleGlobal::FillSchemaLists();
+    }
+
+    void cleanup() { QVERIFY(!WindowAblaufbalken::isRunning()); }
+
+    // Duplicate Table: every value kept exactly, the key over two columns and
+    // the defaults as the source has them, the new table in the schema list.
+    void duplicateKeepsEverything()
+    {
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "my table"));
+        QVERIFY(w.BevelButtonDuplicateTable()->isEnabled());
+        QString proposed;
+        answerCopy(*seam, [&](WindowTableCopy* d) {
+            proposed = d->TextFieldTablename()->text();
+            renameTo(d, "my copy");
+        });
+        w.BevelButtonDuplicateTable()->click();
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(proposed, QString("my table"));
+        const QString values = valuesOf(db, QString(), "my table");
+        QVERIFY(values.contains("|f3fd3333333333334|")); // 0.1 + 0.2, not 0.3
+        QVERIFY(values.contains("|b00ff0041|"));
+        QCOMPARE(valuesOf(db, QString(), "my copy"), values);
+        QCOMPARE(definitionOf(db, QString(), "my copy"), definitionOf(db, QString(), "my table"));
+        QVERIFY(rowNamed(w.schemaList(), "my copy") >= 0);
+        QVERIFY(rowNamed(w.schemaList(), "v") >= 0); // the views stay listed
+        QCOMPARE(ModuleGlobal::GlobalDraggedWindowDelvorant.data(), &w);
+        QCOMPARE(w.DraggedWindowDelvorant.data(), &w);
+    }
+
+    // A table or a view dragged to another window's file, plain or encrypted on
+    // either side; the proposed name kept.
+    void dragBetweenFiles_data()
+    {
+        QTest::addColumn<QString>("sourceKey");
+        QTest::addColumn<QString>("targetKey");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain to encrypted") << "" << "ziel" << "my table";
+        QTest::newRow("encrypted to plain, a quote in the key") << "que'lle" << "" << "my table";
+        QTest::newRow("encrypted to encrypted, a view") << "quelle" << "ziel" << "v";
+    }
+
+    void dragBetweenFiles()
+    {
+        QFETCH(QString, sourceKey);
+        QFETCH(QString, targetKey);
+        QFETCH(QString, table);
+        const QString source = newDatabase(sourceKey);
+        const QString target = newDatabase(targetKey, "CREATE TABLE other (x)");
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(openWindow(from, *seam, source, sourceKey));
+        QVERIFY(openWindow(to, *seam, target, targetKey));
+        const int logged = errorLogCount();
+        answerCopy(*seam);
+        dragTable(from, to, table);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(valuesOf(target, targetKey, table), valuesOf(source, sourceKey, table));
+        QVERIFY(!valuesOf(target, targetKey, table).isEmpty());
+        QCOMPARE(tablesOf(target, targetKey), table == "v" ? QString("other,v") : QString("my table,other"));
+        QVERIFY(rowNamed(to.schemaList(), table) >= 0);
+        QCOMPARE(to.DraggedWindowDelvorant.data(), &from);
+        // The source file is attached only for the copy.
+        RecordSetPtr rs = to.MyDatabaseSQlite->selectSQL("SELECT count(*) FROM pragma_database_list");
+        QVERIFY(rs);
+        QCOMPARE(rs->idxField(1).stringValue(), QString("1"));
+    }
+
+    // Columns left out in the dialog in every way there is: a row removed while
+    // "Copy Records" was off (then ticked again), a row unticked, a row renamed.
+    // Every value still lands in the column it came from.
+    void leftOutColumnsKeepTheirPlaces()
+    {
+        const QString db = newDatabase(QString(), "CREATE TABLE t (a, b, c, d);"
+                                                  "INSERT INTO t VALUES (1, 2, 3, 4), (5, 6, 7, 8);");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "t"));
+        answerCopy(*seam, [](WindowTableCopy* d) {
+            renameTo(d, "t2");
+            FieldDefinitionGrid* grid = d->ListboxFields();
+            grid->selectRow(0);
+            QVERIFY(!grid->ListboxFields_KeyDown(QString(QChar(127)))); // records on: kept
+            d->CheckBox1()->setChecked(false);
+            QVERIFY(grid->ListboxFields_KeyDown(QString(QChar(127)))); // a removed
+            d->CheckBox1()->setChecked(true);
+            grid->setCellChecked(1, FieldDefinitionGrid::Imp, false); // c unticked
+            grid->setCellText(2, FieldDefinitionGrid::Fieldname, "dd");
+        });
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(query(db, QString(), "SELECT b || ':' || dd FROM t2 ORDER BY rowid"), QString("2:4,6:8"));
+        QCOMPARE(definitionOf(db, QString(), "t2"), QString("b::0:-:0,dd::0:-:0"));
+    }
+
+    // "Copy Records" off: the table alone.
+    void tableOnly()
+    {
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "my table"));
+        answerCopy(*seam, [](WindowTableCopy* d) {
+            renameTo(d, "empty");
+            d->CheckBox1()->setChecked(false);
+        });
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(query(db, QString(), "SELECT count(*) FROM empty"), QString("0"));
+        QCOMPARE(definitionOf(db, QString(), "empty"), definitionOf(db, QString(), "my table"));
+    }
+
+    // The proposed name kept within the same file: the CREATE fails and is
+    // logged, nothing is copied; Cancel and an empty name do nothing at all.
+    void failuresAndCancel()
+    {
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "my table"));
+        const QString before = valuesOf(db, QString(), "my table");
+        int logged = errorLogCount();
+        answerCopy(*seam);
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(errorLogCount() - logged, 1);
+        QCOMPARE(newestError(3), TableCopyTexts::kPlaceFields);
+        QVERIFY(newestError(10).startsWith("CREATE TABLE [my table] ("));
+        QCOMPARE(valuesOf(db, QString(), "my table"), before);
+
+        logged = errorLogCount();
+        seam->answerDialog([](QDialog* d) { return d->reject(), int(QDialog::Rejected); });
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "my table"));
+        w.BevelButtonDuplicateTable()->click();
+        answerCopy(*seam, [](WindowTableCopy* d) { renameTo(d, ""); });
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "my table"));
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(seam->callsOf("dialog").size(), 3);
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(tablesOf(db), QString("my table"));
+    }
+
+    // A drop whose source window has closed, or shows another file by now, is
+    // refused with a note before the dialog.
+    void refusedDrops()
+    {
+        const QString source = newDatabase();
+        const QString other = newDatabase(QString(), "CREATE TABLE [my table] (x)");
+        const QString target = newDatabase(QString(), "CREATE TABLE t (x)");
+        ScopedDialogs seam;
+        WindowDelvorant to;
+        QVERIFY(to.DatabaseOpen(target));
+        {
+            auto from = std::make_unique<WindowDelvorant>();
+            QVERIFY(from->DatabaseOpen(source));
+            std::unique_ptr<QMimeData> data =
+                from->ListboxTabellen_DragRow(rowNamed(from->schemaList(), "my table"));
+            QVERIFY(data);
+            QVERIFY(from->DatabaseOpen(other)); // the window now shows another file
+            to.ListboxTabellen_DropObject(data.get());
+            QCoreApplication::processEvents();
+            from.reset(); // and then it closes
+            to.ListboxTabellen_DropObject(data.get());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(seam->callsOf("dialog").size(), 0);
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.at(0).text, QString("The table cannot be copied."));
+        QVERIFY(notes.at(0).informative.contains("no longer shows"));
+        QVERIFY(notes.at(1).informative.contains("closed"));
+        QCOMPARE(tablesOf(target), QString("t"));
+    }
+
+    // Field and index rows start no drag.
+    void onlyTablesAndViewsAreDragged()
+    {
+        const QString db = newDatabase();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        SchemaListBox* list = w.schemaList();
+        const int table = rowNamed(list, "my table");
+        list->setRowExpanded(table, true);
+        const int field = rowNamed(list, "k1");
+        QVERIFY(field > table);
+        QVERIFY(!w.ListboxTabellen_DragRow(field));
+        QVERIFY(!w.ListboxTabellen_DragRow(-1));
+        std::unique_ptr<QMimeData> data = w.ListboxTabellen_DragRow(table);
+        QVERIFY(data);
+        // Nothing is offered to other programs.
+        QVERIFY(data->formats().isEmpty());
+        QVERIFY(!w.ListboxTabellen_AcceptsDrop(nullptr));
+    }
+
+    // Cancel pressed while the rows are copied: the engine stops at once, the rows are
+    // rolled back, the new table stays empty and the source file is detached.
+    // A close of the window asked for meanwhile follows after the run.
+    void cancelRollsBack()
+    {
+        const QString source = newDatabase(QString(),
+                                           "CREATE TABLE big (n INTEGER, s TEXT);"
+                                           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                           "FROM c WHERE n < 200000) INSERT INTO big SELECT n, "
+                                           "'row ' || n FROM c;");
+        const QString target = newDatabase(QString(), "CREATE TABLE t (x)");
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        QVERIFY(from.DatabaseOpen(source));
+        QPointer<WindowDelvorant> window = new WindowDelvorant;
+        QVERIFY(window->DatabaseOpen(target));
+        // Clicks Cancel (and closes the window) once the sheet shows the copy step.
+        QTimer poll;
+        bool clicked = false;
+        bool saved = false;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (WindowAblaufbalken::isRunning()
+                && WindowAblaufbalken::instance()->Label1()->text() == TableCopyTexts::kProgressSave)
+                saved = true;
+            if (clicked || !WindowAblaufbalken::isRunning()
+                || WindowAblaufbalken::instance()->Label1()->text() != TableCopyTexts::kProgressCopy)
+                return;
+            clicked = true;
+            window->close();
+            WindowAblaufbalken::instance()->PushButton1()->click();
+        });
+        poll.start(0);
+        const int logged = errorLogCount();
+        answerCopy(*seam);
+        dragTable(from, *window, "big");
+        QVERIFY(clicked);
+        // The engine stopped the copy itself: it never reached its last step.
+        QVERIFY(!saved);
+        QCOMPARE(query(target, QString(), "SELECT count(*) FROM big"), QString("0"));
+        QCOMPARE(errorLogCount(), logged);
+        QVERIFY(!window.isNull());
+        RecordSetPtr rs = window->MyDatabaseSQlite->selectSQL("SELECT count(*) FROM pragma_database_list");
+        QVERIFY(rs);
+        QCOMPARE(rs->idxField(1).stringValue(), QString("1"));
+        rs.reset();
+        QTRY_VERIFY(window.isNull());
+    }
+};
+
+QTEST_MAIN(TestTableCopy)
+#include "tst_tablecopy.moc"

@@ -1,0 +1,204 @@
+#include "app/moduleglobal.h"
+#include "mainwindow/windowdelvorant.h"
+#include "transfer/tablecopytexts.h"
+
+#include <QtTest>
+
+using namespace TableCopyTexts;
+
+namespace {
+
+// Grid rows written as "+|name|type|flags|default|source|key|stored": "+" ticked
+// for copying, "-" not; flags "p" primary key, "n" not null.
+QList<FieldDefinition> parseRows(const QStringList& specs)
+{
+    QList<FieldDefinition> rows;
+    for (const QString& spec : specs) {
+        const QStringList f = spec.split('|');
+        FieldDefinition row;
+        row.included = f.value(0) == "+";
+        row.name = f.value(1);
+        row.type = f.value(2);
+        row.primaryKey = f.value(3).contains('p');
+        row.notNull = f.value(3).contains('n');
+        row.defaultValue = f.value(4);
+        row.sourceColumn = f.value(5);
+        row.keyPosition = f.value(6).toInt();
+        row.storedDefault = f.value(7);
+        rows << row;
+    }
+    return rows;
+}
+
+// The rows back in the same notation, for comparing what a field list gives.
+QStringList specsOf(const QList<FieldDefinition>& rows)
+{
+    QStringList specs;
+    for (const FieldDefinition& r : rows)
+        specs << QStringList{r.included ? "+" : "-", r.name, r.type,
+                             QString(r.primaryKey ? "p" : "") + (r.notNull ? "n" : ""),
+                             r.defaultValue, r.sourceColumn, QString::number(r.keyPosition),
+                             r.storedDefault}
+                     .join('|');
+    return specs;
+}
+
+} // namespace
+
+// The table copy's texts: the drag record, the dialog's rows from a field list,
+// the CREATE TABLE it answers and the INSERT ... SELECT that copies the rows,
+// with names quoted by a real main window.
+class TestTableCopyTexts : public QObject
+{
+    Q_OBJECT
+
+private:
+    WindowDelvorant* window_ = nullptr;
+
+    FieldDefinitionTexts::QuoteName quote() const
+    {
+        WindowDelvorant* w = window_;
+        return [w](const QString& name) { return w->GetTableWithQuotes(name); };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ModuleGlobal::FillSchemaLists();
+        window_ = new WindowDelvorant;
+        window_->CurrentDatabase = "SQlite";
+    }
+
+    void cleanupTestCase() { delete window_; }
+
+    void dragRecord_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("plain") << "Kunden" << "/tmp/a b/ü.sqlite" << "id\tINTEGER\t1\t0\t\rn\tTEXT\t0\t1\t'x'"
+                               << true;
+        QTest::newRow("empty field list") << "v" << "/tmp/x.db" << "" << true;
+        QTest::newRow("character 1 in a name cannot be carried")
+            << QString("a") + QChar(1) + "b" << "/tmp/x.db" << "a\tTEXT\t0\t0\t" << false;
+    }
+
+    // The record goes out as UTF-8 and comes back field by field.
+    void dragRecord()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, file);
+        QFETCH(QString, fields);
+        QFETCH(bool, carried);
+        const QByteArray bytes = TableCopyTexts::dragRecord({table, file, fields});
+        QCOMPARE(!bytes.isEmpty(), carried);
+        if (!carried)
+            return;
+        QCOMPARE(bytes, (table + QChar(1) + file + QChar(1) + fields).toUtf8());
+        const std::optional<DragRecord> back = parseDragRecord(bytes);
+        QVERIFY(back);
+        QCOMPARE(back->table, table);
+        QCOMPARE(back->file, file);
+        QCOMPARE(back->fields, fields);
+    }
+
+    void parseRefusesOtherFieldCounts()
+    {
+        QVERIFY(!parseDragRecord(QByteArray("a\x01" "b")));
+        QVERIFY(!parseDragRecord(QByteArray("a\x01" "b\x01" "c\x01" "d")));
+        QVERIFY(!parseDragRecord(QByteArray()));
+    }
+
+    // Each line a row remembering its source; every key column ticked; missing
+    // fields empty; an empty line a row without a name.
+    void fieldRows_data()
+    {
+        QTest::addColumn<QString>("fieldList"); // "~" TAB, "^" CR
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("composite key, not null, stored defaults")
+            << "a~INTEGER~2~0~^b b~TEXT~1~1~'x'^c~REAL~0~0~datetime('now')"
+            << QStringList{"+|a|INTEGER|p||a|2|", "+|b b|TEXT|pn|'x'|b b|1|'x'",
+                           "+|c|REAL||datetime('now')|c|0|datetime('now')"};
+        QTest::newRow("short line and empty line")
+            << "a~TEXT^^b" << QStringList{"+|a|TEXT|||a|0|", "+||||||0|", "+|b||||b|0|"};
+        QTest::newRow("not null only for 1") << "a~~0~0~^b~~0~~"
+                                             << QStringList{"+|a||||a|0|", "+|b||||b|0|"};
+    }
+
+    void fieldRows()
+    {
+        QFETCH(QString, fieldList);
+        QFETCH(QStringList, rows);
+        QCOMPARE(specsOf(TableCopyTexts::fieldRows(fieldList.replace('~', '\t').replace('^', QChar(13)))),
+                 rows);
+    }
+
+    void copyTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("one key column stays a column constraint")
+            << "T" << QStringList{"+|id|INTEGER|p||id|1|", "+|n|TEXT||||0|"}
+            << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, n TEXT)";
+        QTest::newRow("key over two columns in key order, names quoted")
+            << "my copy" << QStringList{"+|a|INTEGER|p||a|2|", "+|first name|TEXT|pn||first name|1|"}
+            << "CREATE TABLE [my copy] (a INTEGER, [first name] TEXT NOT NULL, PRIMARY KEY([first name], a))";
+        QTest::newRow("a key column left out")
+            << "T" << QStringList{"+|a|INTEGER|p||a|1|", "-|b|TEXT|p||b|2|", "+|c|TEXT|p||c|3|"}
+            << "CREATE TABLE [T] (a INTEGER, c TEXT, PRIMARY KEY(a, c))";
+        QTest::newRow("a newly ticked key column after the source's")
+            << "T" << QStringList{"+|a|INTEGER|p||a|0|", "+|b|TEXT|p||b|1|"}
+            << "CREATE TABLE [T] (a INTEGER, b TEXT, PRIMARY KEY(b, a))";
+        QTest::newRow("stored defaults unchanged")
+            << "T" << QStringList{"+|a|TEXT||'it''s'|a|0|'it''s'", "+|b|REAL||0.5|b|0|0.5",
+                                  "+|c|TEXT||datetime('now')|c|0|datetime('now')",
+                                  "+|d|TEXT||CURRENT_TIMESTAMP|d|0|CURRENT_TIMESTAMP"}
+            << "CREATE TABLE [T] (a TEXT DEFAULT ('it''s'), b REAL DEFAULT (0.5), c TEXT DEFAULT "
+               "(datetime('now')), d TEXT DEFAULT (CURRENT_TIMESTAMP))";
+        QTest::newRow("typed defaults as the import writes them")
+            << "T" << QStringList{"+|a|TEXT||it's|a|0|'x'", "+|b|TEXT||current_date|b|0|", "+|c|TEXT||7|c|0|"}
+            << "CREATE TABLE [T] (a TEXT DEFAULT 'it''s', b TEXT DEFAULT current_date, c TEXT DEFAULT '7')";
+    }
+
+    void copyTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, statement);
+        QCOMPARE(FieldDefinitionTexts::copyTableStatement(table, parseRows(rows), quote()), statement);
+        // The descriptor carries the same statement.
+        QCOMPARE(copyDescriptor(table, true, parseRows(rows), quote()).createTable, statement);
+    }
+
+    // Each included row names its own source column, whatever happened to the
+    // grid's rows.
+    void insertSelect_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("another file")
+            << "src" << QStringList{"+|id|INTEGER|||id", "+|name|TEXT|||name"}
+            << "INSERT INTO [new] (id, name) SELECT id, name FROM src.[old t]";
+        QTest::newRow("same file, first row removed, one unticked, one renamed")
+            << "" << QStringList{"-|b|TEXT|||b", "+|renamed c|TEXT|||c", "+|d|TEXT|||order"}
+            << "INSERT INTO [new] ([renamed c], d) SELECT c, [order] FROM [old t]";
+        QTest::newRow("reordered rows")
+            << "" << QStringList{"+|z|TEXT|||z", "+|a|TEXT|||a"}
+            << "INSERT INTO [new] (z, a) SELECT z, a FROM [old t]";
+        QTest::newRow("nothing included") << "" << QStringList{"-|a|TEXT|||a", "+||TEXT|||b"} << "";
+    }
+
+    void insertSelect()
+    {
+        QFETCH(QString, schema);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, statement);
+        QCOMPARE(insertSelectStatement("new", schema, "old t", parseRows(rows), quote()), statement);
+    }
+};
+
+QTEST_MAIN(TestTableCopyTexts)
+#include "tst_tablecopytexts.moc"
