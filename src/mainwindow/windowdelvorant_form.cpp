@@ -35,10 +35,9 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
-    QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
+    QStringLiteral("BevelButtonQuery"),
     QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
-    QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
     QStringLiteral("BevelButtonReport"),
 };
 
@@ -425,6 +424,8 @@ void WindowDelvorant::CreateControls()
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
+    // Grid export and record counts.
+    bindExportActions();
 }
 
 void WindowDelvorant::followResize()
