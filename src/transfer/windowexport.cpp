@@ -1,6 +1,5 @@
 #include "transfer/windowexport.h"
 
-#include "app/drawing.h"
 #include "app/moduleglobal.h"
 #include "mainwindow/windowdelvorant.h"
 
@@ -10,16 +9,6 @@
 #include <QPushButton>
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(ModuleGlobal::ArialFont());
-    return label;
-}
 
 // The rows of the format pop-up, in the order of ExportTexts::Format.
 const ExportTexts::Format kFormats[] = {ExportTexts::Format::Text, ExportTexts::Format::CommaCsv,
@@ -34,7 +23,7 @@ WindowExport::WindowExport(WindowDelvorant* window)
     : DialogFrame(window, QStringLiteral("WindowExport"), 592, 156)
 {
     makeButtons(QStringLiteral("OK"), {454, 116, 120, 20}, {322, 116, 120, 20});
-    label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Export Format"),
+    label1_ = makeArialLabel(QStringLiteral("Label1"), QStringLiteral("Export Format"),
                         {152, 18, 111, 20});
     makeIconCanvas(11, 13);
 
@@ -50,9 +39,9 @@ WindowExport::WindowExport(WindowDelvorant* window)
     checkBox1_->setGeometry(275, 52, 100, 20);
     checkBox1_->setChecked(true);
 
-    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Fieldname Header"),
+    label2_ = makeArialLabel(QStringLiteral("Label2"), QStringLiteral("Fieldname Header"),
                         {152, 50, 111, 20});
-    label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Encoding"),
+    label3_ = makeArialLabel(QStringLiteral("Label3"), QStringLiteral("Encoding"),
                         {152, 79, 111, 20});
 
     popupMenuEncoding_ = new QComboBox(this);
