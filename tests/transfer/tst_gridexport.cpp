@@ -306,6 +306,23 @@ private slots:
                  QString("line1\r\nline2\nx\ry"));
     }
 
+    // Columns past the 256 the grid fills are exported empty, under "Key" in JSON.
+    void columnsPastTheFilledOnes()
+    {
+        openTable();
+        QStringList columns;
+        for (int i = 1; i <= 258; ++i)
+            columns << QString("%1 AS c%1").arg(i);
+        w_->DatabaseDaten("t", "SELECT " + columns.join(", "));
+        QCOMPARE(w_->ListboxDaten()->columns(), 258);
+        const QString path = dir_.filePath("wide.json");
+        exportTo(path, 3, true, "UTF8");
+        const QJsonArray members = readBack(path, "utf-8", "json").at(0).toArray();
+        QCOMPARE(members.size(), 258);
+        QCOMPARE(members.at(255).toArray().toVariantList(), (QVariantList{"c256", "256"}));
+        QCOMPARE(members.at(257).toArray().toVariantList(), (QVariantList{"Key", ""}));
+    }
+
     // Every byte of the file is in the chosen encoding, without a byte-order mark;
     // a character the encoding lacks is written as "?" and the user is told.
     void encodings_data()
