@@ -248,6 +248,7 @@ public:
     bool DatabaseDumpTableFile(const QString& table, const QString& sql, const QString& file,
                                QString* failure = nullptr);
     void bindDumpTable();
+
     // ---- Bulk value change (tools/windowdelvorant_change.cpp) -----------------
 
     // "Change Field Data...": sets one column of the current table in every grid
@@ -270,6 +271,20 @@ public:
     // Copies the selected table within this window's database.
     void BevelButtonDuplicateTable_Action();
     void bindTableCopy();
+
+    // ---- Grid export and record counts (transfer/windowdelvorant_export.cpp) --
+
+    // "Export...": the main grid through the export dialog into a file.
+    void BevelButtonExport_Action();
+    // Writes every row of the grid, as shown, into a file chosen in the save
+    // dialog; the table name only proposes the file name. False when nothing was
+    // exported: no rows, a cancelled dialog, or a file that could not be written
+    // (the user is told, and an existing file of that name stays as it was).
+    bool ListboxDataExport(DataGrid* grid, const QString& table);
+    // The record-count buttons show their grid's data size, their help tag.
+    void BevelButtonRecords_Action();
+    void BevelButtonSubRecords_Action();
+    void bindExportActions();
 
     // ---- Statements and error check (database/windowdelvorant_statements.cpp) -
 

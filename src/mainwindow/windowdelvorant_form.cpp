@@ -35,9 +35,7 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
-    QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
-    QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
-    QStringLiteral("BevelButtonReport"),
+    QStringLiteral("BevelButtonQuery"),          QStringLiteral("BevelButtonReport"),
 };
 
 // "Arial" in the form's pixel size.
@@ -429,6 +427,8 @@ void WindowDelvorant::CreateControls()
     bindChangeAction();
     // Table copy: the drag start and Duplicate Table.
     bindTableCopy();
+    // Grid export and record counts.
+    bindExportActions();
 }
 
 void WindowDelvorant::followResize()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -59,6 +60,16 @@ void DialogFrame::makeButtons(const QString& defaultCaption, const QRect& defaul
 
     connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
+}
+
+QLabel* DialogFrame::makeArialLabel(const QString& objectName, const QString& text, const QRect& place)
+{
+    auto* label = new QLabel(text, this);
+    label->setObjectName(objectName);
+    label->setGeometry(place);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(ModuleGlobal::ArialFont());
+    return label;
 }
 
 void DialogFrame::makeHelpButton(const QString& objectName, const QRect& place,

@@ -20,16 +20,6 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(ModuleGlobal::ArialFont());
-    return label;
-}
-
 // A check box without a caption, named by the label beside it; ticked.
 QCheckBox* makeCheckBox(QWidget* parent, const QString& name, const QRect& place)
 {
@@ -46,10 +36,10 @@ WindowImport::WindowImport(WindowDelvorant* window)
     : DialogFrame(window, QStringLiteral("WindowImport"), 800, 546)
 {
     makeButtons(QStringLiteral("OK"), {658, 506, 120, 20}, {526, 506, 120, 20});
-    label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Tablename"),
+    label1_ = makeArialLabel(QStringLiteral("Label1"), QStringLiteral("Tablename"),
                         {356, 18, 158, 20});
     makeIconCanvas(20, 13);
-    label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Encoding of imported file"),
+    label3_ = makeArialLabel(QStringLiteral("Label3"), QStringLiteral("Encoding of imported file"),
                         {356, 119, 158, 20});
 
     popupMenuEncoding_ = new QComboBox(this);
@@ -71,15 +61,15 @@ WindowImport::WindowImport(WindowDelvorant* window)
     listboxFields_->setGeometry(20, 155, 760, 335);
 
     checkBoxHeader_ = makeCheckBox(this, QStringLiteral("CheckBoxHeader"), {525, 94, 19, 20});
-    label5_ = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("Import file has header"),
+    label5_ = makeArialLabel(QStringLiteral("Label5"), QStringLiteral("Import file has header"),
                         {356, 92, 158, 20});
     checkBoxReplaceSpace_ =
         makeCheckBox(this, QStringLiteral("CheckBoxReplaceSpace"), {525, 70, 19, 20});
-    label4_ = makeLabel(this, QStringLiteral("Label4"),
+    label4_ = makeArialLabel(QStringLiteral("Label4"),
                         QStringLiteral("Trim spaces at start and end"), {356, 68, 158, 20});
     checkBoxCreateRecords_ =
         makeCheckBox(this, QStringLiteral("CheckBoxCreateRecords"), {761, 71, 19, 20});
-    label7_ = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("Create records"),
+    label7_ = makeArialLabel(QStringLiteral("Label7"), QStringLiteral("Create records"),
                         {594, 69, 158, 20});
 }
 

@@ -316,6 +316,23 @@ QByteArrayView GridResult::bytes(int row, int column) const
     return QByteArrayView(c.data, c.size);
 }
 
+void GridResult::rowBytes(int row, QByteArrayView* out) const
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const unsigned char* p = rows_[size_t(row)];
+    qint64 sizes[GridTexts::kFilledColumns];
+    for (int k = 0; k < filledColumns_; ++k) {
+        quint64 head;
+        p = getVarint(p, head);
+        sizes[k] = qint64(head >> 2);
+    }
+    for (int k = 0; k < filledColumns_; ++k) {
+        out[k] = QByteArrayView(p, sizes[k]);
+        p += sizes[k];
+    }
+}
+
 QString GridResult::text(int row, int column) const
 {
     const Cell c = cell(row, column);

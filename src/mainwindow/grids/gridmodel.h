@@ -85,6 +85,10 @@ public:
     QString text(int row, int column) const;
     // The cell's text as stored: UTF-8 bytes, valid until the row changes.
     QByteArrayView bytes(int row, int column) const;
+    // The stored texts of a row's filled columns, read in one pass: out gets
+    // filledColumns() entries, valid until the row changes. For readers of every
+    // cell, such as the export, where bytes() per cell would walk the row each time.
+    void rowBytes(int row, QByteArrayView* out) const;
     // Whether the load made the cell editable in place.
     bool isEditable(int row, int column) const;
     // Why an editable-looking cell is not: binary data or a placeholder.

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+struct FileType;
+
+// The grid export's formats and the texts it writes. Lines and values are built
+// as UTF-8 bytes; the writer converts them to the file's encoding afterwards, so
+// every function here works on bytes and touches only ASCII ones: the bytes of
+// other characters pass through unchanged.
+namespace ExportTexts {
+
+enum class Format { Text, CommaCsv, SemicolonCsv, Json };
+
+// The format of the export dialog's format field (TAB, ",", ";" or "JSON");
+// nothing for any other text.
+std::optional<Format> formatFromField(const QString& field);
+// The format field as the dialog writes it.
+QString formatField(Format format);
+// The byte between two values of a delimited format (none for JSON).
+char delimiter(Format format);
+bool isDelimited(Format format);
+
+// "<table> Export.txt", ".csv" or ".json". A path separator in the table name
+// becomes "_", so the proposal stays a name in the folder the dialog shows.
+QString proposedFileName(const QString& table, Format format);
+// The save dialog's file type for the format.
+const FileType& fileType(Format format);
+
+// Lines end in CR alone, in every format.
+inline constexpr char kLineEnd = '\r';
+
+// One value of a CSV line: between double quotes, each double quote doubled.
+void appendCsvField(QByteArray& out, QByteArrayView utf8);
+// One line of a delimited format: the values joined by the delimiter, each
+// quoted for CSV and bare for TAB, then the line end.
+void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count);
+
+// A JSON string: between double quotes, with '"', '\' and every character below
+// 32 escaped (the short forms where JSON has them, else \u00XX).
+void appendJsonString(QByteArray& out, QByteArrayView utf8);
+// The key of a column: its heading, "Key" when the heading is empty.
+QString jsonKey(const QString& heading);
+// One JSON object: {"key":"value",...}, one member per key, values as strings.
+void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
+                      int count);
+
+} // namespace ExportTexts
+
+// What the export dialog answers: the format, whether a header line of column
+// names is written (delimited formats only) and the name of the text encoding.
+struct ExportDescriptor
+{
+    ExportTexts::Format format = ExportTexts::Format::Text;
+    bool header = true;
+    QString encoding = QStringLiteral("UTF8");
+
+    // The three fields, each followed by character 1.
+    QString text() const;
+};

@@ -1,0 +1,95 @@
+#include "mainwindow/windowdelvorant.h"
+
+#include "app/filetypes.h"
+#include "app/helpers.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
+#include "platform/dialogseam.h"
+#include "transfer/exporttexts.h"
+#include "transfer/gridexport.h"
+#include "transfer/windowexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+
+// The grid export: the main grid, as it is shown, into a tab-separated, CSV or
+// JSON file; and the record-count buttons, which show their grid's data size.
+
+void WindowDelvorant::bindExportActions()
+{
+    connect(BevelButtonExport(), &QPushButton::clicked, this,
+            [this] { BevelButtonExport_Action(); });
+    connect(BevelButtonRecords(), &QPushButton::clicked, this,
+            [this] { BevelButtonRecords_Action(); });
+    connect(BevelButtonSubRecords(), &QPushButton::clicked, this,
+            [this] { BevelButtonSubRecords_Action(); });
+}
+
+void WindowDelvorant::BevelButtonExport_Action()
+{
+    if (CurrentTable.isEmpty()) {
+        ModuleGlobal::ALERT(nullptr, QStringLiteral("Please select a table first"), QString());
+        return;
+    }
+    if (ListboxDaten()->rows() == 0) {
+        ModuleGlobal::ALERT(this, QStringLiteral("No data in this table!"), QString());
+        return;
+    }
+    ListboxDataExport(ListboxDaten(), CurrentTable);
+}
+
+bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
+{
+    if (!grid || grid->rows() == 0)
+        return false;
+    const std::optional<ExportDescriptor> descriptor = WindowExport::ShowMe(this);
+    if (!descriptor)
+        return false;
+
+    // The proposal sits beside the database file.
+    QString proposed = ExportTexts::proposedFileName(table, descriptor->format);
+    if (!MyDatabaseSQliteFile.isEmpty())
+        proposed = QFileInfo(MyDatabaseSQliteFile).absoluteDir().filePath(proposed);
+    const QString chosen = dialogs().saveFile(this, QString(), proposed,
+                                              ExportTexts::fileType(descriptor->format).filter());
+    if (chosen.isEmpty())
+        return false;
+    const QString target = QFileInfo(chosen).absoluteFilePath();
+
+    // Putting the export in place of an open database would pull the file from
+    // under its connection.
+    if (SQLiteDatabase::fileInUse(target)) {
+        ModuleGlobal::ALERT(this,
+                            QStringLiteral("The export cannot replace a database open in this "
+                                           "program."),
+                            QStringLiteral("Choose another name for the export."));
+        return false;
+    }
+
+    const GridExportOutcome outcome = writeGridExport(grid->result(), *descriptor, target);
+    if (!outcome.written) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The export file could not be written."),
+                            outcome.error
+                                + QStringLiteral("\nAn existing file of that name was left as "
+                                                 "it was."));
+        return false;
+    }
+    if (!outcome.lossless)
+        ModuleGlobal::ALERT(this,
+                            QStringLiteral("Some characters have no place in the encoding "
+                                           "%1 and were written as \"?\".")
+                                .arg(descriptor->encoding),
+                            QStringLiteral("Export in UTF8 to keep every character."));
+    return true;
+}
+
+void WindowDelvorant::BevelButtonRecords_Action()
+{
+    ModuleGlobal::ALERT(this, BevelButtonRecords()->toolTip(), QString());
+}
+
+void WindowDelvorant::BevelButtonSubRecords_Action()
+{
+    ModuleGlobal::ALERT(this, BevelButtonSubRecords()->toolTip(), QString());
+}

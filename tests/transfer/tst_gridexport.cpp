@@ -1,0 +1,491 @@
+#include "app/filetypes.h"
+#include "app/moduleglobal.h"
+#include "app/textencodings.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/schemalistbox.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+#include "transfer/windowexport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace fixture;
+
+namespace {
+
+// A table without an INTEGER PRIMARY KEY, so the grid keeps its rowid out of
+// sight; values that need quoting, doubling and escaping, and one too long to show.
+const char* const kSchema =
+    "CREATE TABLE t (name TEXT, note TEXT, n INTEGER);"
+    "INSERT INTO t VALUES ('plain', 'he said \"hi\"', 1);"
+    "INSERT INTO t VALUES ('a,b;c', 'line1' || char(13,10) || 'line2' || char(10) || 'x' || "
+    "char(13) || 'y', 2);"
+    "INSERT INTO t VALUES ('back\\slash', char(9), NULL);"
+    "INSERT INTO t VALUES (NULL, char(1) || 'x' || char(31), 4.5);"
+    "INSERT INTO t VALUES (printf('%.*c', 102401, 'x'), 'Grüße €', 5);"
+    "CREATE TABLE empty (a TEXT);";
+
+// Reads the file back with Python 3, which decodes it with the codec and parses
+// it: "csv" with the delimiter, "json" keeping every member as a [key, value]
+// pair (equal keys included), "lines" split at CR. Answers the parse as JSON.
+const char* const kReader = R"(
+import csv, json, sys
+path, codec, mode, delim = sys.argv[1:5]
+with open(path, newline='', encoding=codec) as f:
+    if mode == 'csv':
+        out = list(csv.reader(f, delimiter=delim))
+    elif mode == 'json':
+        out = json.load(f, object_pairs_hook=lambda pairs: [list(p) for p in pairs])
+    else:
+        out = f.read().split('\r')
+print(json.dumps(out))
+)";
+
+QJsonArray readBack(const QString& path, const QString& codec, const QString& mode,
+                    const QString& delimiter = ",")
+{
+    QProcess python;
+    python.start("python3", {"-c", kReader, path, codec, mode, delimiter});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return QJsonArray{"python failed"};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+// The grid as shown: headings first, then the rows.
+QList<QStringList> shownGrid(DataGrid* grid)
+{
+    QList<QStringList> out;
+    QStringList headings;
+    for (int c = 0; c < grid->columns(); ++c)
+        headings << grid->model()->headerData(c, Qt::Horizontal).toString();
+    out << headings;
+    for (int r = 0; r < grid->rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < grid->columns(); ++c)
+            row << grid->cell(r, c);
+        out << row;
+    }
+    return out;
+}
+
+QList<QStringList> rowsOf(const QJsonArray& parsed)
+{
+    QList<QStringList> out;
+    for (const QJsonValue& row : parsed) {
+        QStringList cells;
+        for (const QJsonValue& v : row.toArray())
+            cells << v.toString();
+        out << cells;
+    }
+    return out;
+}
+
+// Answers the export sheet: format row, header box and encoding name, then OK;
+// or Cancel when the format row is -1. `initial`, when given, tells whether the
+// sheet opened with its initial choices and the nine encodings listed once.
+void answerExport(ScriptedDialogs& seam, int formatRow, bool header, const QString& encoding,
+                  bool* initial = nullptr)
+{
+    seam.answerDialog([=](QDialog* d) {
+        auto* format = d->findChild<QComboBox*>("PopupMenu1");
+        auto* box = d->findChild<QCheckBox*>("CheckBox1");
+        auto* enc = d->findChild<QComboBox*>("PopupMenuEncoding");
+        if (!format || !box || !enc)
+            return int(QDialog::Rejected);
+        if (initial) {
+            QStringList names;
+            for (int i = 0; i < enc->count(); ++i)
+                names << enc->itemText(i);
+            *initial = format->currentText() == "Text Format (Tab and Return)"
+                       && box->isChecked() && enc->currentIndex() == 0
+                       && names == ModuleGlobal::ArrayTextencodings.entries() && names.size() == 9;
+        }
+        if (formatRow < 0) {
+            d->findChild<QPushButton*>("PushButton2")->click();
+            return d->result();
+        }
+        format->setCurrentIndex(formatRow);
+        box->setChecked(header);
+        enc->setCurrentIndex(enc->findText(encoding));
+        d->findChild<QPushButton*>("PushButton1")->click();
+        return d->result();
+    });
+}
+
+} // namespace
+
+// The "Export..." button as a user drives it: the export sheet, the save dialog,
+// and files read back by Python's csv and json modules in the chosen encoding.
+class TestGridExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString db_;
+    std::unique_ptr<ScopedDialogs> seam_;
+    std::unique_ptr<WindowDelvorant> w_;
+
+    // A fresh window on the table t, every row loaded.
+    void openTable(const QString& table = "t")
+    {
+        w_.reset();
+        // The old seam goes first: it puts back the one it replaced.
+        seam_.reset();
+        seam_ = std::make_unique<ScopedDialogs>();
+        w_ = std::make_unique<WindowDelvorant>();
+        QVERIFY(w_->DatabaseOpen(db_));
+        w_->schemaList()->setListIndex(rowNamed(w_->schemaList(), table));
+        QCOMPARE(w_->CurrentTable, table);
+    }
+
+    // Clicks Export with the sheet and the save dialog answered.
+    void exportTo(const QString& path, int formatRow, bool header, const QString& encoding)
+    {
+        answerExport(**seam_, formatRow, header, encoding);
+        (*seam_)->answerSaveFile(path);
+        QVERIFY(w_->BevelButtonExport()->isEnabled());
+        w_->BevelButtonExport()->click();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        ModuleGlobal::FillSchemaLists();
+        ModuleGlobal::TextencodingCreateArray();
+        FileTypes::_Initialize();
+        db_ = dir_.filePath("export.sqlite");
+        QVERIFY(makeDatabase(db_, QString(), kSchema));
+    }
+
+    void cleanup()
+    {
+        if (seam_)
+            QVERIFY2((*seam_)->unexpected.isEmpty(), qPrintable((*seam_)->unexpected.join("; ")));
+        w_.reset();
+        seam_.reset();
+    }
+
+    // The sheet answers its choices; every opening starts from the initial ones
+    // and lists the nine encodings once, the first chosen.
+    void dialogAnswersItsChoices_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("descriptor"); // empty: cancelled
+        const QString one(QChar(1));
+        QTest::newRow("initial choices") << 0 << true << "UTF8" << "\t" + one + "1" + one + "UTF8" + one;
+        QTest::newRow("semicolon, no header, ISOLatin9")
+            << 2 << false << "ISOLatin9 (ISO 8859-15)"
+            << ";" + one + "0" + one + "ISOLatin9 (ISO 8859-15)" + one;
+        QTest::newRow("JSON") << 3 << true << "MacRoman" << "JSON" + one + "1" + one + "MacRoman" + one;
+        QTest::newRow("JSON without header") << 3 << false << "UTF8"
+                                             << "JSON" + one + "0" + one + "UTF8" + one;
+        QTest::newRow("cancel") << -1 << true << "UTF8" << "";
+    }
+    void dialogAnswersItsChoices()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(bool, header);
+        QFETCH(QString, encoding);
+        QFETCH(QString, descriptor);
+        openTable();
+        // Twice: nothing chosen in the first opening is seen in the second.
+        for (int round = 0; round < 2; ++round) {
+            bool initial = false;
+            answerExport(**seam_, formatRow, header, encoding, &initial);
+            const std::optional<ExportDescriptor> d = WindowExport::ShowMe(w_.get());
+            QVERIFY(initial);
+            QCOMPARE(d ? d->text() : QString(), descriptor);
+        }
+        QCOMPARE((*seam_)->callsOf("dialog").size(), 2);
+    }
+
+    // Each format read back by Python equals the grid as shown: its visible
+    // columns (not the hidden rowid), every row, the placeholder text.
+    void formatsReadBackAsShown_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("delimiter");
+        QTest::newRow("comma with header") << 1 << true << "csv" << ",";
+        QTest::newRow("semicolon without header") << 2 << false << "csv" << ";";
+        QTest::newRow("JSON") << 3 << true << "json" << "";
+        QTest::newRow("JSON, header flag off") << 3 << false << "json" << "";
+    }
+    void formatsReadBackAsShown()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(bool, header);
+        QFETCH(QString, mode);
+        QFETCH(QString, delimiter);
+        openTable();
+        QList<QStringList> shown = shownGrid(w_->ListboxDaten());
+        QCOMPARE(shown.first(), (QStringList{"name", "note", "n"}));
+        QCOMPARE(shown.size(), 6);
+        QCOMPARE(shown.at(5).first(), QString("100 KB, BLOB or TEXT"));
+
+        const QString path = dir_.filePath("out." + mode);
+        exportTo(path, formatRow, header, "UTF8");
+        const QJsonArray parsed = readBack(path, "utf-8", mode, delimiter);
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+
+        if (mode == "csv") {
+            if (!header)
+                shown.removeFirst();
+            QCOMPARE(rowsOf(parsed), shown);
+            return;
+        }
+        // JSON: one object per row, [key, value] per column, every value a string.
+        QCOMPARE(parsed.size(), shown.size() - 1);
+        for (int r = 0; r < parsed.size(); ++r) {
+            const QJsonArray members = parsed.at(r).toArray();
+            QCOMPARE(members.size(), 3);
+            for (int c = 0; c < 3; ++c) {
+                QCOMPARE(members.at(c).toArray().at(0).toString(), shown.at(0).at(c));
+                QVERIFY(members.at(c).toArray().at(1).isString());
+                QCOMPARE(members.at(c).toArray().at(1).toString(), shown.at(r + 1).at(c));
+            }
+        }
+        // The layout: "[", CR before each object, CR and "]" at the end.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("[\r{\"name\":\"plain\","));
+        QVERIFY(bytes.contains("},\r{"));
+        QVERIFY(bytes.endsWith("}\r]"));
+    }
+
+    // Tab-separated text is written bare, every line ended by CR alone.
+    void tabText()
+    {
+        openTable();
+        w_->DatabaseDaten("t", "SELECT name, n, '' AS \"\" FROM t WHERE n IN (1, 2)");
+        const QString path = dir_.filePath("out.txt");
+        exportTo(path, 0, true, "UTF8");
+        QCOMPARE(readBack(path, "utf-8", "lines").toVariantList(),
+                 (QVariantList{"name\tn\t", "plain\t1\t", "a,b;c\t2\t", ""}));
+    }
+
+    // JSON of a grid whose headings are empty: every such member is "Key"; a
+    // value holding quotes, backslashes and control characters survives.
+    void jsonEmptyHeadingsAndEscapes()
+    {
+        openTable();
+        w_->DatabaseDaten("t", "SELECT note AS \"\", name AS \"\" FROM t WHERE n IS NULL OR n < 5");
+        QCOMPARE(w_->ListboxDaten()->rows(), 4);
+        const QString path = dir_.filePath("keys.json");
+        exportTo(path, 3, true, "UTF8");
+        const QJsonArray parsed = readBack(path, "utf-8", "json");
+        QCOMPARE(parsed.size(), 4);
+        const QJsonArray lastRow = parsed.at(3).toArray();
+        QCOMPARE(lastRow.at(0).toArray().toVariantList(),
+                 (QVariantList{"Key", QString("\x01x\x1f")}));
+        QCOMPARE(lastRow.at(1).toArray().toVariantList(), (QVariantList{"Key", ""}));
+        // A lone TAB is kept, not emptied.
+        QCOMPARE(parsed.at(2).toArray().at(0).toArray().at(1).toString(), QString("\t"));
+        QCOMPARE(parsed.at(2).toArray().at(1).toArray().at(1).toString(), QString("back\\slash"));
+        QCOMPARE(parsed.at(1).toArray().at(0).toArray().at(1).toString(),
+                 QString("line1\r\nline2\nx\ry"));
+    }
+
+    // Columns past the 256 the grid fills are exported empty, under "Key" in JSON.
+    void columnsPastTheFilledOnes()
+    {
+        openTable();
+        QStringList columns;
+        for (int i = 1; i <= 258; ++i)
+            columns << QString("%1 AS c%1").arg(i);
+        w_->DatabaseDaten("t", "SELECT " + columns.join(", "));
+        QCOMPARE(w_->ListboxDaten()->columns(), 258);
+        const QString path = dir_.filePath("wide.json");
+        exportTo(path, 3, true, "UTF8");
+        const QJsonArray members = readBack(path, "utf-8", "json").at(0).toArray();
+        QCOMPARE(members.size(), 258);
+        QCOMPARE(members.at(255).toArray().toVariantList(), (QVariantList{"c256", "256"}));
+        QCOMPARE(members.at(257).toArray().toVariantList(), (QVariantList{"Key", ""}));
+    }
+
+    // Every byte of the file is in the chosen encoding, without a byte-order mark;
+    // a character the encoding lacks is written as "?" and the user is told.
+    void encodings_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("lossless");
+        QTest::newRow("UTF16") << "UTF16" << "utf-16-le" << "Grüße €" << true;
+        QTest::newRow("UTF32") << "UTF32" << "utf-32-le" << "Grüße €" << true;
+        QTest::newRow("ISOLatin9") << "ISOLatin9 (ISO 8859-15)" << "iso8859_15" << "Grüße €" << true;
+        QTest::newRow("MacRoman") << "MacRoman" << "mac_roman" << "Grüße €" << true;
+        QTest::newRow("WindowsLatin1") << "WindowsLatin1" << "cp1252" << "Grüße €" << true;
+        QTest::newRow("ISOLatin1 lacks the euro")
+            << "ISOLatin1 (ISO 8859-1)" << "latin-1" << "Grüße ?" << false;
+        QTest::newRow("ASCII") << "ASCII" << "ascii" << "Gr??e ?" << false;
+    }
+    void encodings()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, codec);
+        QFETCH(QString, expected);
+        QFETCH(bool, lossless);
+        openTable();
+        w_->DatabaseDaten("t", "SELECT note AS \"Grüße\", n FROM t WHERE n = 5");
+        const QString path = dir_.filePath("enc.csv");
+        exportTo(path, 2, true, encoding);
+        QCOMPARE(rowsOf(readBack(path, codec, "csv", ";")),
+                 (QList<QStringList>{{lossless ? "Grüße" : expected.left(5), "n"}, {expected, "5"}}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray start = f.read(4);
+        QVERIFY(!start.startsWith("\xFF\xFE") && !start.startsWith("\xEF\xBB\xBF"));
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), lossless ? 0 : 1);
+        if (!lossless)
+            QVERIFY(notes.first().text.contains(encoding));
+    }
+
+    // A chosen existing file is replaced whole.
+    void replacesExistingFile()
+    {
+        openTable();
+        const QString path = dir_.filePath("old.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(1 << 20, 'z'));
+        }
+        exportTo(path, 1, false, "UTF8");
+        QCOMPARE(rowsOf(readBack(path, "utf-8", "csv")).size(), 5);
+    }
+
+    // A file that cannot be written, at its opening or in the middle, leaves the
+    // existing file as it was, no temporary file behind, and the user is told.
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<bool>("midway");
+        QTest::newRow("folder not there") << false;
+        QTest::newRow("write fails midway") << true;
+    }
+    void failedWriteKeepsOldFile()
+    {
+        QFETCH(bool, midway);
+        openTable();
+        // Enough rows that the file is written in several pieces.
+        w_->DatabaseDaten("t", "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                               "WHERE i < 20000) SELECT i, printf('%.*c', 60, 'v') FROM c");
+        QTemporaryDir folder;
+        const QString old = folder.filePath("keep.csv");
+        {
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old contents");
+        }
+        const QString target = midway ? old : folder.filePath("missing/keep.csv");
+        bool exported;
+        {
+            // The process may write no file beyond 100 KB: writes past it fail.
+            rlimit saved;
+            getrlimit(RLIMIT_FSIZE, &saved);
+            void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            if (midway) {
+                rlimit small = saved;
+                small.rlim_cur = 100 << 10;
+                QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            }
+            answerExport(**seam_, 1, true, "UTF8");
+            (*seam_)->answerSaveFile(target);
+            exported = w_->ListboxDataExport(w_->ListboxDaten(), "t");
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+        }
+        QVERIFY(!exported);
+        QFile f(old);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old contents"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.csv"});
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("The export file could not be written."));
+        QVERIFY(notes.first().modalToWindow);
+    }
+
+    // The export never takes the place of a database open in this program.
+    void refusesOpenDatabase()
+    {
+        openTable();
+        exportTo(db_, 1, true, "UTF8");
+        QCOMPARE((*seam_)->callsOf("message").size(), 1);
+        QCOMPARE(query(db_, QString(), "SELECT count(*) FROM t"), QString("5"));
+    }
+
+    // What stops an export before any file is touched.
+    void stopsBeforeAnyFile()
+    {
+        openTable("empty");
+        w_->BevelButtonExport()->click();
+        QCOMPARE((*seam_)->callsOf("message").size(), 1);
+        QCOMPARE((*seam_)->callsOf("message").first().text, QString("No data in this table!"));
+        QVERIFY((*seam_)->callsOf("message").first().modalToWindow);
+        QVERIFY((*seam_)->callsOf("dialog").isEmpty());
+
+        w_.reset();
+        // The old seam goes first: it puts back the one it replaced.
+        seam_.reset();
+        seam_ = std::make_unique<ScopedDialogs>();
+        w_ = std::make_unique<WindowDelvorant>();
+        QVERIFY(w_->DatabaseOpen(db_));
+        w_->BevelButtonExport()->click();
+        QCOMPARE((*seam_)->callsOf("message").size(), 1);
+        QCOMPARE((*seam_)->callsOf("message").first().text, QString("Please select a table first"));
+        QVERIFY(!(*seam_)->callsOf("message").first().modalToWindow);
+
+        // Cancel in the sheet: no save dialog. Cancel in the save dialog: no file.
+        openTable();
+        const int filesBefore = int(QDir(dir_.path()).entryList(QDir::Files).size());
+        answerExport(**seam_, -1, true, "UTF8");
+        QVERIFY(!w_->ListboxDataExport(w_->ListboxDaten(), "t"));
+        QVERIFY((*seam_)->callsOf("saveFile").isEmpty());
+        answerExport(**seam_, 3, true, "UTF8");
+        (*seam_)->answerSaveFile(QString());
+        QVERIFY(!w_->ListboxDataExport(w_->ListboxDaten(), "t"));
+        const QList<ScriptedDialogs::Call> saves = (*seam_)->callsOf("saveFile");
+        QCOMPARE(saves.size(), 1);
+        QCOMPARE(QFileInfo(saves.first().informative).fileName(), QString("t Export.json"));
+        QCOMPARE(int(QDir(dir_.path()).entryList(QDir::Files).size()), filesBefore);
+    }
+
+    // The record-count buttons show their grid's data size, their help tag.
+    void recordCountButtons()
+    {
+        openTable();
+        w_->BevelButtonSubRecords()->click();
+        w_->BevelButtonRecords()->click();
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.at(0).text, QString());
+        QCOMPARE(notes.at(1).text, w_->BevelButtonRecords()->toolTip());
+        QCOMPARE(notes.at(1).text, QString("0.1 MB"));
+        QVERIFY(notes.at(1).modalToWindow);
+    }
+};
+
+QTEST_MAIN(TestGridExport)
+#include "tst_gridexport.moc"
