@@ -35,7 +35,7 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
-    QStringLiteral("BevelButtonExport"),         QStringLiteral("BevelButtonQuery"),
+    QStringLiteral("BevelButtonExport"),
     QStringLiteral("BevelButtonDumpTable"),
     QStringLiteral("BevelButtonChange"),         QStringLiteral("BevelButtonDuplicateTable"),
     QStringLiteral("BevelButtonRecords"),        QStringLiteral("BevelButtonSubRecords"),
@@ -425,6 +425,8 @@ void WindowDelvorant::CreateControls()
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
+    // Query builder
+    bindQueryEditor();
 }
 
 void WindowDelvorant::followResize()

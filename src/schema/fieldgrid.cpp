@@ -104,6 +104,11 @@ void FieldGrid::popupCellClick(int row, int column, int x, const QStringList& en
         editCell(row, column);
         return;
     }
+    popupCellMenu(row, column, entries);
+}
+
+bool FieldGrid::popupCellMenu(int row, int column, const QStringList& entries)
+{
     const QTableWidgetItem* heading = horizontalHeaderItem(column);
     QMenu menu(heading ? heading->text() : QString(), this);
     for (const QString& entry : entries) {
@@ -115,8 +120,9 @@ void FieldGrid::popupCellClick(int row, int column, int x, const QStringList& en
     }
     QAction* action = dialogs().popup(&menu, QCursor::pos());
     if (!action || action->isSeparator() || !menu.actions().contains(action))
-        return;
+        return false;
     setCellText(row, column, action->data().toString());
+    return true;
 }
 
 void FieldGrid::editCell(int row, int column)
@@ -171,6 +177,7 @@ void FieldGrid::appendEmptyRow(const QList<int>& textColumns)
 
 void FieldGrid::mousePressEvent(QMouseEvent* event)
 {
+    eventModifiers_ = event->modifiers();
     QTableWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -180,8 +187,16 @@ void FieldGrid::mousePressEvent(QMouseEvent* event)
     onCellClick(index.row(), index.column(), pos.x() - cell.left(), pos.y() - cell.top());
 }
 
+void FieldGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    // A check box toggles on release.
+    eventModifiers_ = event->modifiers();
+    QTableWidget::mouseReleaseEvent(event);
+}
+
 void FieldGrid::keyPressEvent(QKeyEvent* event)
 {
+    eventModifiers_ = event->modifiers();
     const QString key = DataGrid::keyText(event);
     if (!key.isEmpty() && onKeyDown && onKeyDown(key)) {
         event->accept();

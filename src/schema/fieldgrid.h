@@ -62,6 +62,9 @@ public:
     // when the menu is dismissed; elsewhere the cell's editor, so any text can be
     // typed. The menu is built anew at every click.
     void popupCellClick(int row, int column, int x, const QStringList& entries);
+    // The menu of `entries` for a cell, wherever on it the click landed; a chosen
+    // entry replaces the cell's text. Answers whether one was chosen.
+    bool popupCellMenu(int row, int column, const QStringList& entries);
     // Opens the editor of a text cell.
     void editCell(int row, int column);
     // Unticks `column` in every row and ticks it in `row`: one primary key, kept
@@ -77,12 +80,18 @@ public:
     // all empty and unticked.
     void appendEmptyRow(const QList<int>& textColumns);
 
+    // The modifier keys of the mouse or key event the list is handling, so that a
+    // handler can tell an Option-click on a check box from a plain one.
+    Qt::KeyboardModifiers eventModifiers() const { return eventModifiers_; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool settingCells_ = false;
+    Qt::KeyboardModifiers eventModifiers_;
     int nameColumn_ = -1;
     int typeColumn_ = -1;
     int defaultColumn_ = -1;

@@ -298,10 +298,13 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
     const GridTarget target = gridTarget(table);
     const bool generated = !table.isEmpty()
                            && sql == QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(table);
-    const QString withRowid = generated && target.hasRowid
-                                  ? QStringLiteral("SELECT ") + target.rowidName
-                                        + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
-                                  : QString();
+    QString withRowid = generated && target.hasRowid
+                            ? QStringLiteral("SELECT ") + target.rowidName
+                                  + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
+                            : QString();
+    // Query builder: its SELECT counts as generated too.
+    if (withRowid.isEmpty() && target.hasRowid)
+        withRowid = builtQueryWithRowid(table, sql, target.rowidName);
     if (!loadGrid(ListboxDaten(), target, sql, withRowid,
                   QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
                   BevelButtonRecords(), CurrentRecordSet))
