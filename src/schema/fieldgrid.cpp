@@ -177,7 +177,6 @@ void FieldGrid::appendEmptyRow(const QList<int>& textColumns)
 
 void FieldGrid::mousePressEvent(QMouseEvent* event)
 {
-    eventModifiers_ = event->modifiers();
     QTableWidget::mousePressEvent(event);
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -187,16 +186,8 @@ void FieldGrid::mousePressEvent(QMouseEvent* event)
     onCellClick(index.row(), index.column(), pos.x() - cell.left(), pos.y() - cell.top());
 }
 
-void FieldGrid::mouseReleaseEvent(QMouseEvent* event)
-{
-    // A check box toggles on release.
-    eventModifiers_ = event->modifiers();
-    QTableWidget::mouseReleaseEvent(event);
-}
-
 void FieldGrid::keyPressEvent(QKeyEvent* event)
 {
-    eventModifiers_ = event->modifiers();
     const QString key = DataGrid::keyText(event);
     if (!key.isEmpty() && onKeyDown && onKeyDown(key)) {
         event->accept();

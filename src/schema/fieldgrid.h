@@ -80,18 +80,12 @@ public:
     // all empty and unticked.
     void appendEmptyRow(const QList<int>& textColumns);
 
-    // The modifier keys of the mouse or key event the list is handling, so that a
-    // handler can tell an Option-click on a check box from a plain one.
-    Qt::KeyboardModifiers eventModifiers() const { return eventModifiers_; }
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool settingCells_ = false;
-    Qt::KeyboardModifiers eventModifiers_;
     int nameColumn_ = -1;
     int typeColumn_ = -1;
     int defaultColumn_ = -1;

@@ -7,6 +7,7 @@
 #include "schema/fieldgrid.h"
 #include "schema/sqltabpanel.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -286,7 +287,7 @@ void WindowQuery::ListboxFields_CellAction(int row, int column)
     const bool ticked = list->cellChecked(row, Imp);
     // Option-click spreads the clicked box's new state over every other column;
     // the first column is always listed.
-    if (list->eventModifiers() & Qt::AltModifier) {
+    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
         for (int r = 1; r < list->rowCount(); ++r)
             list->setCellChecked(r, Imp, ticked);
         list->setCellChecked(0, Imp, true);
