@@ -127,8 +127,20 @@ bool FieldGrid::popupCellMenu(int row, int column, const QStringList& entries)
 
 void FieldGrid::editCell(int row, int column)
 {
-    if (QTableWidgetItem* it = item(row, column))
+    if (QTableWidgetItem* it = item(row, column)) {
+        editedCell_ = indexFromItem(it);
         editItem(it);
+    }
+}
+
+void FieldGrid::commitOpenEditor()
+{
+    if (!isEditing() || !editedCell_.isValid())
+        return;
+    if (QWidget* editor = indexWidget(editedCell_)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void FieldGrid::tickInOneRow(int row, int column)

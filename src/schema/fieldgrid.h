@@ -67,6 +67,9 @@ public:
     bool popupCellMenu(int row, int column, const QStringList& entries);
     // Opens the editor of a text cell.
     void editCell(int row, int column);
+    // Writes the text of an open editor into its cell and closes it, so that what
+    // was typed counts also when a button that takes no focus is clicked.
+    void commitOpenEditor();
     // Unticks `column` in every row and ticks it in `row`: one primary key, kept
     // once the user has chosen one.
     void tickInOneRow(int row, int column);
@@ -86,6 +89,7 @@ protected:
 
 private:
     bool settingCells_ = false;
+    QPersistentModelIndex editedCell_;
     int nameColumn_ = -1;
     int typeColumn_ = -1;
     int defaultColumn_ = -1;

@@ -321,6 +321,7 @@ QString WindowQuery::GetSelectedFieldnames() const
 
 void WindowQuery::PushButton1_Action()
 {
+    listboxQuery_->commitOpenEditor();
     SQLCommando = QueryTexts::selectStatement(query(), quoteThrough(DelvorantWindow()));
     closeSheet(true);
 }

@@ -307,7 +307,9 @@ private slots:
             clickCell(list, 1, 1);
             seam->answerPopup([](QMenu* m) { return actionNamed(m, "contains"); });
             clickCell(list, 1, 2);
-            typeValue(list, 1, "a'b");
+            // The value still being typed counts, though OK took no focus.
+            clickCell(list, 1, 3);
+            QTest::keyClicks(list->viewport()->findChild<QLineEdit*>(), "a'b");
             q->PushButton1()->click();
         });
         QCOMPARE(answer, QString("SELECT ID,Name FROM [Kunden] WHERE ID > 3 OR Name LIKE '%a''b%'"));
