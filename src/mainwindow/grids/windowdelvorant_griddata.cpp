@@ -298,14 +298,15 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
     const GridTarget target = gridTarget(table);
     const bool generated = !table.isEmpty()
                            && sql == QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(table);
-    QString withRowid = generated && target.hasRowid
-                            ? QStringLiteral("SELECT ") + target.rowidName
-                                  + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
-                            : QString();
+    const QString withRowid = generated && target.hasRowid
+                                  ? QStringLiteral("SELECT ") + target.rowidName
+                                        + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
+                                  : QString();
     // Query builder: its SELECT counts as generated too.
-    if (withRowid.isEmpty() && target.hasRowid)
-        withRowid = builtQueryWithRowid(table, sql, target.rowidName);
-    if (!loadGrid(ListboxDaten(), target, sql, withRowid,
+    const QString run = withRowid.isEmpty() && target.hasRowid
+                            ? builtQueryWithRowid(table, sql, target.rowidName)
+                            : withRowid;
+    if (!loadGrid(ListboxDaten(), target, sql, run,
                   QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
                   BevelButtonRecords(), CurrentRecordSet))
         return;
