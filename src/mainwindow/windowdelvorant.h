@@ -396,6 +396,18 @@ public:
     // Runs the script of the script sheet as one transaction, then re-reads the tables.
     void DatabaseExecute();
 
+    // ---- Query builder (mainwindow/windowdelvorant_query.cpp) ------------------
+
+    // "Query Editor...": the query builder on the current table; its SELECT goes
+    // into the SQL field and the grid.
+    void BevelButtonQuery_Action();
+    void bindQueryEditor();
+    // The statement to run for `sql` on `table` with the rowid read first under
+    // rowidName, when the query builder generated exactly that text for that
+    // table; the empty text for any other statement.
+    QString builtQueryWithRowid(const QString& table, const QString& sql,
+                                const QString& rowidName) const;
+
 protected:
     // The window's close request: ends a pending edit, closes the connection and
     // lets the window go.
@@ -523,4 +535,14 @@ private:
     bool copySourceAvailable(const QString& sourceFile);
     void copyTableRecords(const QString& sourceTable,
                           const TableCopyTexts::CopyDescriptor& descriptor);
+
+    // Query builder: the last statement it generated, the table it was built
+    // for and that statement's form with the rowid first, for a given rowid name.
+    struct BuiltQuery
+    {
+        QString table;
+        QString sql;
+        std::function<QString(const QString& rowidName)> withRowid;
+    };
+    BuiltQuery builtQuery_;
 };

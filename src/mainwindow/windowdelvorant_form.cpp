@@ -34,8 +34,9 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // Buttons whose actions the program does not offer yet. They keep their place and
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
-    QStringLiteral("BevelButtonSpeed"),          QStringLiteral("BevelButtonSubSpeed"),
-    QStringLiteral("BevelButtonQuery"),          QStringLiteral("BevelButtonReport"),
+    QStringLiteral("BevelButtonSpeed"),
+    QStringLiteral("BevelButtonSubSpeed"),
+    QStringLiteral("BevelButtonReport"),
 };
 
 // "Arial" in the form's pixel size.
@@ -421,14 +422,11 @@ void WindowDelvorant::CreateControls()
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
-    // Table dump.
     bindDumpTable();
-    // Bulk value change.
     bindChangeAction();
-    // Table copy: the drag start and Duplicate Table.
     bindTableCopy();
-    // Grid export and record counts.
     bindExportActions();
+    bindQueryEditor();
 }
 
 void WindowDelvorant::followResize()

@@ -104,6 +104,11 @@ void FieldGrid::popupCellClick(int row, int column, int x, const QStringList& en
         editCell(row, column);
         return;
     }
+    popupCellMenu(row, column, entries);
+}
+
+bool FieldGrid::popupCellMenu(int row, int column, const QStringList& entries)
+{
     const QTableWidgetItem* heading = horizontalHeaderItem(column);
     QMenu menu(heading ? heading->text() : QString(), this);
     for (const QString& entry : entries) {
@@ -115,14 +120,27 @@ void FieldGrid::popupCellClick(int row, int column, int x, const QStringList& en
     }
     QAction* action = dialogs().popup(&menu, QCursor::pos());
     if (!action || action->isSeparator() || !menu.actions().contains(action))
-        return;
+        return false;
     setCellText(row, column, action->data().toString());
+    return true;
 }
 
 void FieldGrid::editCell(int row, int column)
 {
-    if (QTableWidgetItem* it = item(row, column))
+    if (QTableWidgetItem* it = item(row, column)) {
+        editedCell_ = indexFromItem(it);
         editItem(it);
+    }
+}
+
+void FieldGrid::commitOpenEditor()
+{
+    if (!isEditing() || !editedCell_.isValid())
+        return;
+    if (QWidget* editor = indexWidget(editedCell_)) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void FieldGrid::tickInOneRow(int row, int column)

@@ -62,8 +62,14 @@ public:
     // when the menu is dismissed; elsewhere the cell's editor, so any text can be
     // typed. The menu is built anew at every click.
     void popupCellClick(int row, int column, int x, const QStringList& entries);
+    // The menu of `entries` for a cell, wherever on it the click landed; a chosen
+    // entry replaces the cell's text. Answers whether one was chosen.
+    bool popupCellMenu(int row, int column, const QStringList& entries);
     // Opens the editor of a text cell.
     void editCell(int row, int column);
+    // Writes the text of an open editor into its cell and closes it, so that what
+    // was typed counts also when a button that takes no focus is clicked.
+    void commitOpenEditor();
     // Unticks `column` in every row and ticks it in `row`: one primary key, kept
     // once the user has chosen one.
     void tickInOneRow(int row, int column);
@@ -83,6 +89,7 @@ protected:
 
 private:
     bool settingCells_ = false;
+    QPersistentModelIndex editedCell_;
     int nameColumn_ = -1;
     int typeColumn_ = -1;
     int defaultColumn_ = -1;

@@ -302,7 +302,11 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
                                   ? QStringLiteral("SELECT ") + target.rowidName
                                         + QStringLiteral(", * FROM ") + GetTableWithQuotes(table)
                                   : QString();
-    if (!loadGrid(ListboxDaten(), target, sql, withRowid,
+    // Query builder: its SELECT counts as generated too.
+    const QString run = withRowid.isEmpty() && target.hasRowid
+                            ? builtQueryWithRowid(table, sql, target.rowidName)
+                            : withRowid;
+    if (!loadGrid(ListboxDaten(), target, sql, run,
                   QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
                   BevelButtonRecords(), CurrentRecordSet))
         return;
