@@ -28,16 +28,6 @@ constexpr int kFirstField2 = 2;
 const QColor kForeignKeyFill(0x74, 0x8D, 0xB4);
 const QColor kUserFill(0x67, 0xAD, 0x2B);
 
-
-QComboBox* makePopup(QWidget* parent, const QString& name, const QRect& place)
-{
-    auto* popup = new QComboBox(parent);
-    popup->setObjectName(name);
-    popup->setGeometry(place);
-    popup->setFont(ModuleGlobal::ArialFont());
-    return popup;
-}
-
 QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place,
                   const QFont& font, const QColor& colour, Qt::Alignment align)
 {
@@ -87,26 +77,30 @@ WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
 
     const QFont labelFont = ModuleGlobal::ArialFont();
     const auto centred = Qt::AlignHCenter;
-    popupMenuSourceTable_ = makePopup(this, QStringLiteral("PopupMenuSourceTable"), {282, 10, 275, 20});
+    popupMenuSourceTable_ = makeArialPopup(QStringLiteral("PopupMenuSourceTable"),
+                                           {282, 10, 275, 20});
     makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Source Table"), {100, 10, 170, 20},
               labelFont, Qt::black, centred);
-    popupMenuSourceField1_ = makePopup(this, QStringLiteral("PopupMenuSourceField1"), {282, 33, 275, 20});
+    popupMenuSourceField1_ = makeArialPopup(QStringLiteral("PopupMenuSourceField1"),
+                                            {282, 33, 275, 20});
     makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Source Field 1"), {100, 33, 170, 20},
               labelFont, Qt::black, centred);
-    popupMenuSourceField2_ = makePopup(this, QStringLiteral("PopupMenuSourceField2"), {282, 56, 275, 20});
+    popupMenuSourceField2_ = makeArialPopup(QStringLiteral("PopupMenuSourceField2"),
+                                            {282, 56, 275, 20});
     makeLabel(this, QStringLiteral("Label5"), QStringLiteral("and Source Field 2"),
               {100, 56, 170, 20}, labelFont, Qt::black, centred);
     makeLabel(this, QStringLiteral("Label7"), QStringLiteral("="), {100, 73, 170, 20}, labelFont,
               Qt::black, centred);
-    popupMenuRelationTable_ = makePopup(this, QStringLiteral("PopupMenuRelationTable"), {282, 90, 275, 20});
+    popupMenuRelationTable_ = makeArialPopup(QStringLiteral("PopupMenuRelationTable"),
+                                             {282, 90, 275, 20});
     makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Relation Table"), {100, 90, 170, 20},
               labelFont, Qt::black, centred);
-    popupMenuRelationField1_ = makePopup(this, QStringLiteral("PopupMenuRelationField1"),
-                                         {282, 113, 275, 20});
+    popupMenuRelationField1_ = makeArialPopup(QStringLiteral("PopupMenuRelationField1"),
+                                              {282, 113, 275, 20});
     makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Relation Field 1"),
               {100, 113, 170, 20}, labelFont, Qt::black, centred);
-    popupMenuRelationField2_ = makePopup(this, QStringLiteral("PopupMenuRelationField2"),
-                                         {282, 136, 275, 20});
+    popupMenuRelationField2_ = makeArialPopup(QStringLiteral("PopupMenuRelationField2"),
+                                              {282, 136, 275, 20});
     makeLabel(this, QStringLiteral("Label6"), QStringLiteral("and Relation Field 2"),
               {100, 136, 170, 20}, labelFont, Qt::black, centred);
 

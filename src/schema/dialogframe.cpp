@@ -8,6 +8,7 @@
 #include "platform/dialogseam.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,14 +63,24 @@ void DialogFrame::makeButtons(const QString& defaultCaption, const QRect& defaul
     connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
 }
 
-QLabel* DialogFrame::makeArialLabel(const QString& objectName, const QString& text, const QRect& place)
+QLabel* DialogFrame::makeArialLabel(const QString& objectName, const QString& text, const QRect& place,
+                                    Qt::Alignment alignment)
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(objectName);
     label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
+    label->setAlignment(alignment);
     label->setFont(ModuleGlobal::ArialFont());
     return label;
+}
+
+QComboBox* DialogFrame::makeArialPopup(const QString& objectName, const QRect& place)
+{
+    auto* popup = new QComboBox(this);
+    popup->setObjectName(objectName);
+    popup->setGeometry(place);
+    popup->setFont(ModuleGlobal::ArialFont());
+    return popup;
 }
 
 void DialogFrame::makeHelpButton(const QString& objectName, const QRect& place,

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,8 +55,12 @@ protected:
     // The default and cancel buttons at their places; the default one answers Return.
     void makeButtons(const QString& defaultCaption, const QRect& defaultPlace,
                      const QRect& cancelPlace);
-    // A label of the form in "Arial" at the default size, centred in its box.
-    QLabel* makeArialLabel(const QString& objectName, const QString& text, const QRect& place);
+    // A label of the form in "Arial" at the default size, centred in its box unless
+    // told otherwise.
+    QLabel* makeArialLabel(const QString& objectName, const QString& text, const QRect& place,
+                           Qt::Alignment alignment = Qt::AlignCenter);
+    // A pop-up menu of the form in "Arial" at the default size, without rows.
+    QComboBox* makeArialPopup(const QString& objectName, const QRect& place);
     // The Help button under its form name, opening the given documentation page.
     void makeHelpButton(const QString& objectName, const QRect& place, const QString& page);
 

@@ -13,24 +13,8 @@
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFont(ModuleGlobal::ArialFont());
-    return label;
-}
-
-QComboBox* makePopup(QWidget* parent, const QString& name, const QRect& place)
-{
-    auto* popup = new QComboBox(parent);
-    popup->setObjectName(name);
-    popup->setGeometry(place);
-    popup->setFont(ModuleGlobal::ArialFont());
-    return popup;
-}
+// The form's labels stand right-aligned before their fields.
+constexpr Qt::Alignment kRightAligned = Qt::AlignRight | Qt::AlignVCenter;
 
 // The modes in the pop-up's order.
 constexpr ChangeMode kModes[] = {ChangeMode::Text, ChangeMode::Counter,
@@ -42,13 +26,14 @@ WindowChange::WindowChange(WindowDelvorant* window)
     : DialogFrame(window, QStringLiteral("WindowChange"), 800, 280)
 {
     makeButtons(QStringLiteral("OK"), {660, 242, 120, 20}, {528, 242, 120, 20});
-    popupMenuField_ = makePopup(this, QStringLiteral("PopupMenuField"), {248, 47, 275, 20});
-    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Field"), {153, 47, 83, 20});
+    popupMenuField_ = makeArialPopup(QStringLiteral("PopupMenuField"), {248, 47, 275, 20});
+    label2_ = makeArialLabel(QStringLiteral("Label2"), QStringLiteral("Field"), {153, 47, 83, 20},
+                             kRightAligned);
     makeIconCanvas(13, 11);
     makeHelpButton(QStringLiteral("PushButton4"), {20, 242, 65, 20},
                    QStringLiteral("lang_update.html"));
-    label9_ = makeLabel(this, QStringLiteral("Label9"), QStringLiteral("Table Name"),
-                        {154, 16, 82, 20});
+    label9_ = makeArialLabel(QStringLiteral("Label9"), QStringLiteral("Table Name"),
+                             {154, 16, 82, 20}, kRightAligned);
 
     textFieldTablename_ = new QLineEdit(this);
     textFieldTablename_->setObjectName(QStringLiteral("TextFieldTablename"));
@@ -60,14 +45,14 @@ WindowChange::WindowChange(WindowDelvorant* window)
     grey.setColor(QPalette::Text, Qt::black);
     textFieldTablename_->setPalette(grey);
 
-    popupMenuReplace_ = makePopup(this, QStringLiteral("PopupMenuReplace"), {248, 75, 275, 20});
+    popupMenuReplace_ = makeArialPopup(QStringLiteral("PopupMenuReplace"), {248, 75, 275, 20});
     for (ChangeMode mode : kModes)
         popupMenuReplace_->addItem(ChangeTexts::modeName(mode));
     popupMenuReplace_->setCurrentIndex(0);
-    label3_ = makeLabel(this, QStringLiteral("Label3"), QStringLiteral("Replace with"),
-                        {153, 75, 83, 20});
-    labelText_ = makeLabel(this, QStringLiteral("LabelText"), QStringLiteral("Text"),
-                           {153, 101, 83, 20});
+    label3_ = makeArialLabel(QStringLiteral("Label3"), QStringLiteral("Replace with"),
+                             {153, 75, 83, 20}, kRightAligned);
+    labelText_ = makeArialLabel(QStringLiteral("LabelText"), QStringLiteral("Text"),
+                                {153, 101, 83, 20}, kRightAligned);
 
     textAreaData_ = new TextAreaNormal(this);
     textAreaData_->setObjectName(QStringLiteral("TextAreaData"));

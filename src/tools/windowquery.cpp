@@ -20,18 +20,11 @@
 
 namespace {
 
+// The form's labels stand right-aligned before their fields.
+constexpr Qt::Alignment kRightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
 enum QueryColumn { Operator = 0, Fieldname = 1, Comparision = 2, Value = 3 };
 enum FieldColumn { Imp = 0, FieldName = 1, FieldType = 2 };
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setFont(ModuleGlobal::ArialFont());
-    return label;
-}
 
 QPushButton* makeRowButton(QWidget* parent, const QString& name, const QString& caption,
                            const QRect& place)
@@ -57,8 +50,8 @@ WindowQuery::WindowQuery(WindowDelvorant* window)
     listboxQuery_->setGeometry(173, 59, 607, 126);
     setUpConditionGrid();
 
-    label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Table Name"),
-                        {154, 16, 82, 20});
+    label1_ = makeArialLabel(QStringLiteral("Label1"), QStringLiteral("Table Name"),
+                             {154, 16, 82, 20}, kRightAligned);
     makeIconCanvas(8, 6);
 
     textFieldTablename_ = new QLineEdit(this);
@@ -87,8 +80,8 @@ WindowQuery::WindowQuery(WindowDelvorant* window)
     listboxFields_->setGeometry(173, 211, 607, 176);
     setUpColumnList();
 
-    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Show Fields"),
-                        {154, 188, 85, 20});
+    label2_ = makeArialLabel(QStringLiteral("Label2"), QStringLiteral("Show Fields"),
+                             {154, 188, 85, 20}, kRightAligned);
 }
 
 WindowQuery::~WindowQuery() = default;
