@@ -167,16 +167,22 @@ void appendValue(QByteArray& line, const RecordSet& rs, int column)
     }
 }
 
-void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs)
+void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs,
+                       const QList<int>& columns)
 {
     out.append(start);
-    const int columns = rs.fieldCount();
-    for (int column = 0; column < columns; ++column) {
-        if (column > 0)
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (i > 0)
             out.append(", ", 2);
-        appendValue(out, rs, column);
+        appendValue(out, rs, columns[i]);
     }
     out.append(");\r\n", 4);
+}
+
+QString generatedColumnsQuery()
+{
+    // hidden is 2 for a virtual and 3 for a stored generated column.
+    return QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)");
 }
 
 } // namespace DumpTexts

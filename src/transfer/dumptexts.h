@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +43,13 @@ void appendBlob(QByteArray& line, QByteArrayView bytes);
 // The value of a record set's column (counted from 0) by its storage class.
 void appendValue(QByteArray& line, const RecordSet& rs, int column);
 
-// Appends one INSERT entry for the record set's current record: the start, every
-// column's value joined by ", ", ");" and CR LF.
-void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs);
+// Appends one INSERT entry for the record set's current record: the start, the
+// values of the given columns (counted from 0) joined by ", ", ");" and CR LF.
+void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs,
+                       const QList<int>& columns);
+
+// The query of a table's generated columns, the table's name bound: an INSERT
+// cannot write them, their values follow from the others.
+QString generatedColumnsQuery();
 
 } // namespace DumpTexts

@@ -10,6 +10,7 @@
 
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 
 // "Dump Table...": one table as a file of SQL statements, its CREATE statement
 // and one INSERT statement per record of the grid's statement. The file is
@@ -104,9 +105,23 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     RecordSetPtr data = db.selectSQL(dataQuery);
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery) || !data)
         return statementFailed(db);
+    // Every column of the statement but the table's generated ones, which an
+    // INSERT cannot write: their values follow from the others on re-import.
+    QSet<QString> generated;
+    const QString generatedQuery = DumpTexts::generatedColumnsQuery();
+    RecordSetPtr generatedColumns = db.selectSQL(generatedQuery, {table});
+    for (; generatedColumns && !generatedColumns->eof(); generatedColumns->moveNext())
+        generated.insert(generatedColumns->idxField(1).stringValue().toLower());
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, generatedQuery))
+        return statementFailed(db);
+    QList<int> written;
     QStringList columns;
-    for (int column = 0; column < data->fieldCount(); ++column)
+    for (int column = 0; column < data->fieldCount(); ++column) {
+        if (generated.contains(data->columnName(column).toLower()))
+            continue;
+        written << column;
         columns << IndexViewTexts::nameInSql(data->columnName(column), quote);
+    }
     const QByteArray start = DumpTexts::insertStart(tableInSql, columns);
 
     // One entry per record, built in one reused buffer and written at once.
@@ -114,7 +129,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     line.reserve(64 * 1024);
     for (; !data->eof(); data->moveNext()) {
         line.truncate(0);
-        DumpTexts::appendInsertEntry(line, start, *data);
+        DumpTexts::appendInsertEntry(line, start, *data, written);
         if (out.write(line) != line.size())
             return fail(out.errorString());
     }

@@ -75,16 +75,20 @@ private slots:
         QCOMPARE(evaluated(literal), evaluated(value));
     }
 
-    // One INSERT entry per record: the start once, the values in column order.
+    // One INSERT entry per record: the start once, the values of the columns
+    // written, in column order.
     void insertEntry()
     {
         RecordSetPtr rs = db_.selectSQL(QStringLiteral("SELECT 1, NULL, 'x', 0.5"));
         QVERIFY(rs);
         QByteArray out("before\r\n");
         DumpTexts::appendInsertEntry(out, DumpTexts::insertStart("[a b]", {"id", "[group]", "t", "r"}),
-                                     *rs);
+                                     *rs, {0, 1, 2, 3});
         QCOMPARE(out, QByteArray("before\r\nINSERT INTO [a b] (id, [group], t, r) VALUES "
                                  "(1, NULL, 'x', 0.5);\r\n"));
+        out.clear();
+        DumpTexts::appendInsertEntry(out, DumpTexts::insertStart("t", {"id", "r"}), *rs, {0, 3});
+        QCOMPARE(out, QByteArray("INSERT INTO t (id, r) VALUES (1, 0.5);\r\n"));
     }
 
     void createEntry_data()

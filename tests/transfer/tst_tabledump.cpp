@@ -39,6 +39,9 @@ const QString kSchema = QStringLiteral(
     "CREATE TABLE Other (k, v);"
     "INSERT INTO Other VALUES (5, 'five');"
     "CREATE TABLE Empty (a);"
+    "CREATE TABLE Priced (net REAL, gross REAL GENERATED ALWAYS AS (net * 1.19), "
+    " tag TEXT AS (upper(note)) STORED, note TEXT);"
+    "INSERT INTO Priced (net, note) VALUES (10, 'a'), (NULL, 'b');"
     "CREATE VIEW v_small AS SELECT t FROM Small WHERE t NOT NULL;"
     "PRAGMA user_version = 3;");
 
@@ -156,6 +159,8 @@ private slots:
         QTest::newRow("every storage class, name with a blank")
             << "Order Items" << "[Order Items]" << QStringList{"id", "n", "r", "t", "b", "x"};
         QTest::newRow("keyword names") << "group" << "[group]" << QStringList{"\"select\"", "[where]"};
+        QTest::newRow("generated columns")
+            << "Priced" << "Priced" << QStringList{"net", "gross", "tag", "note"};
     }
 
     void reimportsEqual()
