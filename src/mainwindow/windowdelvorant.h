@@ -533,6 +533,9 @@ private:
     // Table copy (transfer/windowdelvorant_tablecopy.cpp).
     QByteArray tableDragRecord(int row);
     bool copySourceAvailable(const QString& sourceFile);
+    // The columns "SELECT *" gives for a table of the connection's database or of
+    // an attached one (schema); none when it cannot be read.
+    QStringList sourceColumns(const QString& schema, const QString& table);
     void copyTableRecords(const QString& sourceTable,
                           const TableCopyTexts::CopyDescriptor& descriptor);
 

@@ -63,19 +63,29 @@ CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
 
 QString insertSelectStatement(const QString& newTable, const QString& schema,
                               const QString& sourceTable, const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote)
+                              const FieldDefinitionTexts::QuoteName& quote,
+                              const QStringList& sourceColumns)
 {
     QStringList columns;
     QStringList sources;
+    bool whole = true;
     for (const FieldDefinition& row : rows) {
-        if (!FieldDefinitionTexts::isIncluded(row) || row.sourceColumn.isEmpty())
+        if (!FieldDefinitionTexts::isIncluded(row))
             continue;
+        if (row.sourceColumn.isEmpty()) {
+            whole = false;
+            continue;
+        }
+        whole = whole && sources.size() < sourceColumns.size()
+                && row.sourceColumn.compare(sourceColumns[sources.size()], Qt::CaseInsensitive) == 0;
         columns << TableTexts::columnName(row.name, quote);
         sources << TableTexts::columnName(row.sourceColumn, quote);
     }
     if (columns.isEmpty())
         return QString();
     const QString from = (schema.isEmpty() ? QString() : schema + QLatin1Char('.')) + quote(sourceTable);
+    if (whole && sources.size() == sourceColumns.size())
+        return QStringLiteral("INSERT INTO ") + quote(newTable) + QStringLiteral(" SELECT * FROM ") + from;
     return QStringLiteral("INSERT INTO ") + quote(newTable) + QStringLiteral(" (")
            + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
            + sources.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;

@@ -68,8 +68,13 @@ CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
 // column, named, whatever rows were removed, reordered or unticked. `schema` is
 // a plain schema name, or empty for the connection's own database. Empty when
 // no included row has a source column.
+// `sourceColumns` are the source's columns as "SELECT *" gives them. When the
+// included rows take exactly these, in this order, the statement is "INSERT INTO
+// <new> SELECT * FROM <source>": the same rows, and the engine can copy a table
+// of the same definition record by record instead of value by value.
 QString insertSelectStatement(const QString& newTable, const QString& schema,
                               const QString& sourceTable, const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote);
+                              const FieldDefinitionTexts::QuoteName& quote,
+                              const QStringList& sourceColumns = {});
 
 } // namespace TableCopyTexts

@@ -126,6 +126,19 @@ void WindowDelvorant::TableCopyRun(const QString& sourceTable, const CopyDescrip
     DatabaseSchemaRebuild();
 }
 
+QStringList WindowDelvorant::sourceColumns(const QString& schema, const QString& table)
+{
+    // The statement is only prepared: no row is read.
+    const QString sql = QStringLiteral("SELECT * FROM ")
+                        + (schema.isEmpty() ? QString() : schema + QLatin1Char('.'))
+                        + GetTableWithQuotes(table) + QStringLiteral(" LIMIT 0");
+    QStringList columns;
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql);
+    for (int column = 0; rs && column < rs->fieldCount(); ++column)
+        columns << rs->columnName(column);
+    return columns;
+}
+
 void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDescriptor& descriptor)
 {
     WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
@@ -137,10 +150,6 @@ void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDes
         return;
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const bool attach = source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
-    const QString sql = insertSelectStatement(descriptor.table, attach ? kSourceSchema : QString(),
-                                              sourceTable, descriptor.rows, quoteThrough(this));
-    if (sql.isEmpty())
-        return;
     // The source file is attached with its own key; from here on the source
     // window is not needed, and may close.
     if (attach) {
@@ -149,9 +158,16 @@ void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDes
                                       QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSourceSchema)))
             return;
     }
+    const QString schema = attach ? kSourceSchema : QString();
+    const QString sql = insertSelectStatement(descriptor.table, schema, sourceTable, descriptor.rows,
+                                              quoteThrough(this), sourceColumns(schema, sourceTable));
 
-    db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
-    if (IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("BEGIN TRANSACTION"))) {
+    bool begun = false;
+    if (!sql.isEmpty()) {
+        db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
+        begun = IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("BEGIN TRANSACTION"));
+    }
+    if (begun) {
         QElapsedTimer shown;
         shown.start();
         db.setProgressHandler(kProgressSteps, [sheet, &shown] {

@@ -178,25 +178,39 @@ private slots:
     {
         QTest::addColumn<QString>("schema");
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("sourceColumns");
         QTest::addColumn<QString>("statement");
         QTest::newRow("another file")
-            << "src" << QStringList{"+|id|INTEGER|||id", "+|name|TEXT|||name"}
+            << "src" << QStringList{"+|id|INTEGER|||id", "+|name|TEXT|||name"} << QStringList()
             << "INSERT INTO [new] (id, name) SELECT id, name FROM src.[old t]";
         QTest::newRow("same file, first row removed, one unticked, one renamed")
             << "" << QStringList{"-|b|TEXT|||b", "+|renamed c|TEXT|||c", "+|d|TEXT|||order"}
+            << QStringList{"a", "b", "c", "order"}
             << "INSERT INTO [new] ([renamed c], d) SELECT c, [order] FROM [old t]";
         QTest::newRow("reordered rows")
-            << "" << QStringList{"+|z|TEXT|||z", "+|a|TEXT|||a"}
+            << "" << QStringList{"+|z|TEXT|||z", "+|a|TEXT|||a"} << QStringList{"a", "z"}
             << "INSERT INTO [new] (z, a) SELECT z, a FROM [old t]";
-        QTest::newRow("nothing included") << "" << QStringList{"-|a|TEXT|||a", "+||TEXT|||b"} << "";
+        QTest::newRow("every source column in its place, one renamed")
+            << "src" << QStringList{"+|id|INTEGER|||ID", "+|title|TEXT|||name"}
+            << QStringList{"id", "name"} << "INSERT INTO [new] SELECT * FROM src.[old t]";
+        QTest::newRow("a source column left out at the end")
+            << "" << QStringList{"+|id|INTEGER|||id", "-|name|TEXT|||name"}
+            << QStringList{"id", "name"} << "INSERT INTO [new] (id) SELECT id FROM [old t]";
+        QTest::newRow("a source column the grid does not list")
+            << "" << QStringList{"+|id|INTEGER|||id"} << QStringList{"id", "total"}
+            << "INSERT INTO [new] (id) SELECT id FROM [old t]";
+        QTest::newRow("nothing included")
+            << "" << QStringList{"-|a|TEXT|||a", "+||TEXT|||b"} << QStringList{"a", "b"} << "";
     }
 
     void insertSelect()
     {
         QFETCH(QString, schema);
         QFETCH(QStringList, rows);
+        QFETCH(QStringList, sourceColumns);
         QFETCH(QString, statement);
-        QCOMPARE(insertSelectStatement("new", schema, "old t", parseRows(rows), quote()), statement);
+        QCOMPARE(insertSelectStatement("new", schema, "old t", parseRows(rows), quote(), sourceColumns),
+                 statement);
     }
 };
 
