@@ -5,7 +5,8 @@
 //           window on a fresh file, the copy dialog answered with OK and "Copy
 //           Records" ticked, timed from the drop to the end of the run; against
 //           the shell's ATTACH, CREATE TABLE and INSERT INTO ... SELECT in one
-//           transaction into another fresh file.
+//           transaction into another fresh file, in WAL mode as the program
+//           keeps its files.
 //   dump:   the Dump Table button with the save dialog answered; against the
 //           shell's ".dump bench" into a file.
 //   export: the Export button on the loaded grid, CSV with comma, UTF8, header
@@ -167,9 +168,12 @@ Side copyOurs(WindowDelvorant& source, const QString& target, QTextStream& out)
     return side;
 }
 
+// The program keeps the files it opens in WAL mode, so the shell writes its copy
+// into a WAL file too: the same job on the same kind of file.
 Side copyShell(const QString& source, const QString& target)
 {
-    Side side = runShell({target, QStringLiteral("ATTACH %1 AS src; BEGIN; %2; "
+    Side side = runShell({target, QStringLiteral("PRAGMA journal_mode = WAL; "
+                                                 "ATTACH %1 AS src; BEGIN; %2; "
                                                  "INSERT INTO main.bench SELECT * FROM src.bench; "
                                                  "COMMIT;")
                                       .arg(quotedPath(source), QString::fromLatin1(kTableSql))});
