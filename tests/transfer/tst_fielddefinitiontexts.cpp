@@ -1,6 +1,7 @@
 #include "app/moduleglobal.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/fieldrowsfixture.h"
 #include "transfer/fielddefinitiontexts.h"
 #include "transfer/importdescriptor.h"
 
@@ -11,25 +12,6 @@
 using namespace fixture;
 
 namespace {
-
-// Grid rows written as "+|name|type|flags|default": "+" ticked for import, "-"
-// not; flags "p" primary key, "n" not null.
-QList<FieldDefinition> parseRows(const QStringList& specs)
-{
-    QList<FieldDefinition> rows;
-    for (const QString& spec : specs) {
-        const QStringList f = spec.split('|');
-        FieldDefinition row;
-        row.included = f.value(0) == "+";
-        row.name = f.value(1);
-        row.type = f.value(2);
-        row.primaryKey = f.value(3).contains('p');
-        row.notNull = f.value(3).contains('n');
-        row.defaultValue = f.value(4);
-        rows << row;
-    }
-    return rows;
-}
 
 } // namespace
 
@@ -109,7 +91,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, statement);
         QFETCH(QString, included);
-        const QList<FieldDefinition> grid = parseRows(rows);
+        const QList<FieldDefinition> grid = fixture::fieldRows(rows);
         QCOMPARE(FieldDefinitionTexts::createTableStatement(table, grid, quote()), statement);
         QCOMPARE(FieldDefinitionTexts::includedRowList(FieldDefinitionTexts::includedRows(grid)),
                  included);
@@ -120,7 +102,7 @@ private slots:
     void createTableRuns()
     {
         const QList<FieldDefinition> grid =
-            parseRows({"+|ID_x|INTEGER|p|", "+|order|TEXT|n|it's", "+|first name|TEXT||CURRENT_DATE",
+            fixture::fieldRows({"+|ID_x|INTEGER|p|", "+|order|TEXT|n|it's", "+|first name|TEXT||CURRENT_DATE",
                        "+|a]b|REAL||1.5"});
         const QString sql = FieldDefinitionTexts::createTableStatement("new ]table", grid, quote());
         QVERIFY(window_->MyDatabaseSQlite->sqlExecute(sql));
@@ -150,7 +132,7 @@ private slots:
         QFETCH(bool, copyRecords);
         QFETCH(QStringList, rows);
         QFETCH(QString, descriptor);
-        QCOMPARE(FieldDefinitionTexts::copyDescriptor(table, copyRecords, parseRows(rows), quote()),
+        QCOMPARE(FieldDefinitionTexts::copyDescriptor(table, copyRecords, fixture::fieldRows(rows), quote()),
                  QString(descriptor).replace('^', QChar(1)));
     }
 

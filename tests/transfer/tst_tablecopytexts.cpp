@@ -1,5 +1,6 @@
 #include "app/moduleglobal.h"
 #include "mainwindow/windowdelvorant.h"
+#include "support/fieldrowsfixture.h"
 #include "transfer/tablecopytexts.h"
 
 #include <QtTest>
@@ -7,28 +8,6 @@
 using namespace TableCopyTexts;
 
 namespace {
-
-// Grid rows written as "+|name|type|flags|default|source|key|stored": "+" ticked
-// for copying, "-" not; flags "p" primary key, "n" not null.
-QList<FieldDefinition> parseRows(const QStringList& specs)
-{
-    QList<FieldDefinition> rows;
-    for (const QString& spec : specs) {
-        const QStringList f = spec.split('|');
-        FieldDefinition row;
-        row.included = f.value(0) == "+";
-        row.name = f.value(1);
-        row.type = f.value(2);
-        row.primaryKey = f.value(3).contains('p');
-        row.notNull = f.value(3).contains('n');
-        row.defaultValue = f.value(4);
-        row.sourceColumn = f.value(5);
-        row.keyPosition = f.value(6).toInt();
-        row.storedDefault = f.value(7);
-        rows << row;
-    }
-    return rows;
-}
 
 // The rows back in the same notation, for comparing what a field list gives.
 QStringList specsOf(const QList<FieldDefinition>& rows)
@@ -167,9 +146,9 @@ private slots:
         QFETCH(QString, table);
         QFETCH(QStringList, rows);
         QFETCH(QString, statement);
-        QCOMPARE(FieldDefinitionTexts::copyTableStatement(table, parseRows(rows), quote()), statement);
+        QCOMPARE(FieldDefinitionTexts::copyTableStatement(table, fixture::fieldRows(rows), quote()), statement);
         // The descriptor carries the same statement.
-        QCOMPARE(copyDescriptor(table, true, parseRows(rows), quote()).createTable, statement);
+        QCOMPARE(copyDescriptor(table, true, fixture::fieldRows(rows), quote()).createTable, statement);
     }
 
     // Each included row names its own source column, whatever happened to the
@@ -209,7 +188,7 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QStringList, sourceColumns);
         QFETCH(QString, statement);
-        QCOMPARE(insertSelectStatement("new", schema, "old t", parseRows(rows), quote(), sourceColumns),
+        QCOMPARE(insertSelectStatement("new", schema, "old t", fixture::fieldRows(rows), quote(), sourceColumns),
                  statement);
     }
 };
