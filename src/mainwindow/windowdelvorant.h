@@ -396,6 +396,18 @@ public:
     // Runs the script of the script sheet as one transaction, then re-reads the tables.
     void DatabaseExecute();
 
+    // ---- Query analysis (mainwindow/grids/windowdelvorant_analysis.cpp) --------
+
+    // The query-time buttons: the engine's plan for the grid's statement and the
+    // index statistics of its table, in one note.
+    void BevelButtonSpeed_Action();
+    void BevelButtonSubSpeed_Action();
+    // Explains sql and gathers the statistics of table; the statistics are
+    // gathered inside a transaction, or a savepoint of an open one, that is rolled
+    // back, so the database is left as it was. A beep only when sql is empty.
+    void QueryAnalysis(const QString& sql, const QString& table, const QString& place);
+    void bindQueryAnalysis();
+
     // ---- Query builder (mainwindow/windowdelvorant_query.cpp) ------------------
 
     // "Query Editor...": the query builder on the current table; its SELECT goes

@@ -34,8 +34,6 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 // Buttons whose actions the program does not offer yet. They keep their place and
 // name but stay disabled; the code that adds an action takes its button off this list.
 const QStringList kActionsToCome = {
-    QStringLiteral("BevelButtonSpeed"),
-    QStringLiteral("BevelButtonSubSpeed"),
     QStringLiteral("BevelButtonReport"),
 };
 
@@ -427,6 +425,7 @@ void WindowDelvorant::CreateControls()
     bindTableCopy();
     bindExportActions();
     bindQueryEditor();
+    bindQueryAnalysis();
 }
 
 void WindowDelvorant::followResize()

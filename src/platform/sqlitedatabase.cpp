@@ -534,6 +534,11 @@ bool SQLiteDatabase::commit()
     return sqlExecute(QStringLiteral("COMMIT"));
 }
 
+bool SQLiteDatabase::inTransaction() const
+{
+    return conn_->db && !sqlite3_get_autocommit(conn_->db);
+}
+
 bool SQLiteDatabase::rollback()
 {
     if (conn_->db && sqlite3_get_autocommit(conn_->db)) {

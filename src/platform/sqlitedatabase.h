@@ -146,6 +146,9 @@ public:
     bool isReadOnlyQuery(const QString& sql);
     bool commit();
     bool rollback();
+    // Whether a transaction is open on the connection, one begun by a statement
+    // the user typed included; work that must not end it nests in a savepoint.
+    bool inTransaction() const;
 
     // Prepares one statement to be run many times with new values bound each
     // time; none on failure (the error state says why). Closing the connection
