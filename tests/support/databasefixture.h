@@ -2,6 +2,7 @@
 
 #include "app/windowerrorlog.h"
 #include "mainwindow/schemalistbox.h"
+#include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
 #include "support/scripteddialogs.h"
 
