@@ -36,7 +36,6 @@ const QString kChangesDatabase = QStringLiteral("This action changes the databas
 const QStringList kActionsToCome = {
     QStringLiteral("BevelButtonSpeed"),
     QStringLiteral("BevelButtonSubSpeed"),
-    QStringLiteral("BevelButtonReport"),
 };
 
 // "Arial" in the form's pixel size.
@@ -427,6 +426,8 @@ void WindowDelvorant::CreateControls()
     bindTableCopy();
     bindExportActions();
     bindQueryEditor();
+    // Reports
+    bindReport();
 }
 
 void WindowDelvorant::followResize()
