@@ -35,6 +35,8 @@ public:
     QPushButton* downButton() const { return down_; }
     QPushButton* previewButton() const { return preview_; }
     QPushButton* printButton() const { return print_; }
+    // The data the preview and the print show.
+    const ReportRows& rows() const { return rows_; }
 
 private:
     void addRow(const ReportColumn& column, bool printed);
