@@ -106,9 +106,15 @@ bool paintReport(QPrinter& printer, const ReportDefinition& definition, const Re
     };
 
     startPage();
+    int rowsOnPage = 0;
     for (const QStringList& row : rows.rows) {
-        if (y + lineHeight > page.height() - footHeight)
+        // A page too small for even one row still takes one, so that no page
+        // goes out without rows.
+        if (y + lineHeight > page.height() - footHeight && rowsOnPage > 0) {
             startPage();
+            rowsOnPage = 0;
+        }
+        ++rowsOnPage;
         for (int c = 0; c < columns; ++c) {
             const int f = l.fieldIndex.at(c);
             cell(l.lefts.at(c), l.widths.at(c), y, f >= 0 ? row.value(f) : QString());

@@ -1,10 +1,12 @@
 #include "platform/dbreport.h"
 #include "platform/dbreportdesigner.h"
+#include "platform/dbreportprint.h"
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -210,8 +212,18 @@ private slots:
             designer->upButton()->click();
             designer->titleField()->setText("Library");
             designer->orientationPopup()->setCurrentIndex(1);
+            designer->previewButton()->click();
             designer->printButton()->click();
             return int(QDialog::Accepted);
+        });
+        int previewPages = 0;
+        seam->answerDialog([&](QDialog* d) {
+            auto* preview = d->findChild<QPrintPreviewWidget*>();
+            if (preview) {
+                preview->updatePreview();
+                previewPages = preview->pageCount();
+            }
+            return int(QDialog::Rejected);
         });
         seam->answerPrint(true, [pdf](QPrinter* printer) {
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -221,6 +233,8 @@ private slots:
         QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
         QCOMPARE(listed, 4);
         QCOMPARE(proposedTitle, QString("books list"));
+        QCOMPARE(seam->callsOf("dialog").value(1).text, QString("ReportPreview"));
+        QCOMPARE(previewPages, 1);
         QVERIFY(title.startsWith(DBReport::BrandName()));
         QVERIFY(title.contains("books list"));
         const ReportDefinition expected{
@@ -248,6 +262,46 @@ private slots:
         });
         report.Designer(true);
         QCOMPARE(report.definition(), expected);
+    }
+
+    // Rows run on over as many pages as they need, each with its heading row and
+    // number; a page too small for a row still ends.
+    void paging_data()
+    {
+        QTest::addColumn<QString>("pageSettings");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << "paper=595x842;margins=36,36,36,36" << 3 << 1;
+        QTest::newRow("three pages") << "paper=595x842;margins=36,36,36,36" << 130 << 3;
+        QTest::newRow("no room for a row") << "paper=72x72;margins=30,30,30,30" << 3 << 3;
+    }
+
+    void paging()
+    {
+        QFETCH(QString, pageSettings);
+        QFETCH(int, rowCount);
+        QFETCH(int, pages);
+        ReportRows rows;
+        rows.fields = {"n"};
+        for (int i = 1; i <= rowCount; ++i)
+            rows.rows.append({QString("row%1").arg(i)});
+        const QString pdf = dir_.filePath(QString("paging%1.pdf").arg(rowCount));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ReportTexts::applyPageSettings(pageSettings, printer);
+        QVERIFY(ReportPrint::paintReport(printer, ReportTexts::effective({}, rows.fields, "numbers"), rows));
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        QVERIFY(p.waitForFinished(60000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(QRegularExpression("Pages:\\s+(\\d+)").match(info).captured(1).toInt(), pages);
+        if (pages > 1 && rowCount > pages) {
+            const QString text = pdfText(pdf);
+            QCOMPARE(text.count("Page "), pages);
+            QCOMPARE(text.count("numbers"), pages);
+            QVERIFY(text.contains(QString("row%1").arg(rowCount)));
+        }
     }
 
     // OK on a new report without changes leaves it empty, and the empty text.
