@@ -420,6 +420,18 @@ public:
     QString builtQueryWithRowid(const QString& table, const QString& sql,
                                 const QString& rowidName) const;
 
+    // ---- Reports (mainwindow/windowdelvorant_report.cpp) ------------------------
+
+    // The stored report definition of the table (letter case ignored), or empty.
+    QString ReportGet(const QString& table) const;
+    // Stores the table's definition in place of its old one, or appends it.
+    void ReportSet(const QString& table, const QString& xml);
+    // "Report...": the report designer on the grid's records and the table's
+    // stored definition; a changed definition is stored again.
+    void BevelButtonReport_Action();
+    void BevelButtonReport_Open();
+    void bindReport();
+
 protected:
     // The window's close request: ends a pending edit, closes the connection and
     // lets the window go.

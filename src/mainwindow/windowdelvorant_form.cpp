@@ -6,7 +6,6 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
-#include "mainwindow/actionstocome.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
@@ -30,12 +29,6 @@ constexpr int kFormHeight = 800;
 constexpr int kRowHeight = 20;
 
 const QString kChangesDatabase = QStringLiteral("This action changes the database.");
-
-// Buttons whose actions the program does not offer yet. They keep their place and
-// name but stay disabled; the code that adds an action takes its button off this list.
-const QStringList kActionsToCome = {
-    QStringLiteral("BevelButtonReport"),
-};
 
 // "Arial" in the form's pixel size.
 QFont arialFont(int pixelSize, bool bold = false)
@@ -160,14 +153,6 @@ QFrame* makeSeparator(QWidget* parent, const QString& name)
 }
 
 } // namespace
-
-void setActionEnabled(QWidget* button, bool enabled)
-{
-    if (!button)
-        return;
-    button->setProperty(kActionEnabled, enabled);
-    button->setEnabled(enabled && !kActionsToCome.contains(button->objectName()));
-}
 
 void WindowDelvorant::Layout()
 {
@@ -413,10 +398,6 @@ void WindowDelvorant::CreateControls()
         if (tabOrder.at(i - 1) && tabOrder.at(i))
             setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
 
-    for (const QString& name : kActionsToCome)
-        if (auto* w = area->findChild<QWidget*>(name))
-            w->setEnabled(false);
-
     bindGrids();
     bindRelations();
     bindIndexAndViewActions();
@@ -426,6 +407,8 @@ void WindowDelvorant::CreateControls()
     bindExportActions();
     bindQueryEditor();
     bindQueryAnalysis();
+    // Reports
+    bindReport();
 }
 
 void WindowDelvorant::followResize()

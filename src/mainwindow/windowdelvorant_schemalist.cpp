@@ -2,7 +2,6 @@
 
 #include "app/helpers.h"
 #include "controls/classbuttons.h"
-#include "mainwindow/actionstocome.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/schemalisttexts.h"
@@ -42,15 +41,15 @@ void WindowDelvorant::ListboxTabellen_Change()
     SchemaListBox* list = schemaList();
     for (QPushButton* b : {BevelButtonCreateField(), BevelButtonDuplicateTable(),
                            BevelButtonCreateView(), BevelButtonCreateIndex()})
-        setActionEnabled(b, false);
+        b->setEnabled(false);
 
     const int row = list->listIndex();
     if (row >= 0 && !list->cell(row, 10).isEmpty()) {
         // A field row offers a new index on it and a new column in its table; an
         // index row offers nothing. The grid, IsEditable and New Record stay.
         if (!sameText(list->cell(row, 1), "Index")) {
-            setActionEnabled(BevelButtonCreateIndex(), true);
-            setActionEnabled(BevelButtonCreateField(), true);
+            BevelButtonCreateIndex()->setEnabled(true);
+            BevelButtonCreateField()->setEnabled(true);
         }
         return;
     }
@@ -58,14 +57,14 @@ void WindowDelvorant::ListboxTabellen_Change()
     if (row >= 0) {
         const QString kind = list->cell(row, 30);
         if (sameText(kind, "Tabelle")) {
-            setActionEnabled(BevelButtonDuplicateTable(), true);
-            setActionEnabled(BevelButtonCreateField(), true);
-            setActionEnabled(BevelButtonCreateView(), true);
+            BevelButtonDuplicateTable()->setEnabled(true);
+            BevelButtonCreateField()->setEnabled(true);
+            BevelButtonCreateView()->setEnabled(true);
             IsEditable = true;
         } else if (sameText(kind, "View")) {
             IsEditable = false;
         }
-        setActionEnabled(BevelButtonNewRecord(), IsEditable);
+        BevelButtonNewRecord()->setEnabled(IsEditable);
     }
 
     if (row < 0) {

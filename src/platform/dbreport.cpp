@@ -1,11 +1,62 @@
 #include "platform/dbreport.h"
 
-namespace DBReport {
+#include "platform/dbreportdesigner.h"
+#include "platform/dialogseam.h"
+#include "platform/recordset.h"
 
-QString& BrandName()
+QString& DBReport::BrandName()
 {
     static QString name = QStringLiteral("DBReport");
     return name;
 }
 
-} // namespace DBReport
+void DBReport::RecordSet(int index, const RecordSetPtr& rs, int firstField)
+{
+    if (index != 0)
+        return;
+    rows_ = rs ? ReportTexts::readRows(*rs, firstField) : ReportRows();
+}
+
+void DBReport::RecordSet(int index, const ReportRows& rows)
+{
+    if (index == 0)
+        rows_ = rows;
+}
+
+void DBReport::LoadXML(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    ReportDefinition read;
+    QString reason;
+    if (!ReportTexts::fromXml(text, read, &reason)) {
+        dialogs().message(nullptr, QMessageBox::Warning,
+                          QStringLiteral("The report definition could not be read."),
+                          reason + QStringLiteral("\nThe report starts with an empty definition."));
+        return;
+    }
+    definition_ = read;
+    loaded_ = read;
+    loadedXml_ = text;
+}
+
+void DBReport::Designer(bool /*modal*/)
+{
+    const ReportDefinition shown = ReportTexts::effective(definition_, rows_.fields, Name);
+    ReportDesigner designer(BrandName() + QStringLiteral(" - ") + Name, shown, rows_,
+                            PrinterSettings);
+    if (dialogs().exec(&designer) != QDialog::Accepted)
+        return;
+    // What the designer showed unchanged keeps the definition as it was, so an
+    // empty definition stays empty.
+    const ReportDefinition designed = designer.definition();
+    if (designed != shown)
+        definition_ = designed;
+}
+
+QString DBReport::GetXML() const
+{
+    if (definition_ == loaded_)
+        return loadedXml_;
+    return ReportTexts::toXml(definition_);
+}

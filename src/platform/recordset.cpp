@@ -32,6 +32,24 @@ bool RecordSet::moveNext()
     return false;
 }
 
+bool RecordSet::moveFirst()
+{
+    if (!statement() || !sqlite3_stmt_readonly(stmt_->stmt))
+        return false;
+    sqlite3_reset(stmt_->stmt);
+    const int rc = sqlite3_step(stmt_->stmt);
+    stmt_->atEnd = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        conn_->setErrorFromHandle(rc);
+        sqlite3_reset(stmt_->stmt);
+        return false;
+    }
+    sqlite3_reset(stmt_->stmt);
+    return true;
+}
+
 void RecordSet::close()
 {
     if (stmt_ && stmt_->stmt) {

@@ -44,6 +44,11 @@ public:
     // Steps to the next record; false at the end or on failure (the connection then
     // holds the error).
     bool moveNext();
+    // Runs the statement again from its first record, as a report reads the rows a
+    // grid has read to their end. Only a statement that changes nothing is run
+    // again: answers false, and leaves the record set as it is, for one that
+    // writes (INSERT ... RETURNING and the like) or a closed record set.
+    bool moveFirst();
     void close();
 
     int fieldCount() const;

@@ -1,6 +1,5 @@
 #include "app/moduleglobal.h"
 #include "controls/classbuttons.h"
-#include "mainwindow/actionstocome.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
@@ -42,8 +41,8 @@ private:
     QTemporaryDir dir_;
     QString file_;
 
-    // The handler's decision for a button (its action may still be to come).
-    static bool offered(QWidget* button) { return button->property(kActionEnabled).toBool(); }
+    // The handler's decision for a button.
+    static bool offered(QWidget* button) { return button->isEnabled(); }
 
     static QString offeredButtons(WindowDelvorant& w)
     {
@@ -189,8 +188,8 @@ private slots:
             QCOMPARE(w.BevelButtonDuplicateTable()->isEnabled(), offered.contains("Duplicate"));
         }
         // The two buttons the selection never touches.
-        QVERIFY(!w.BevelButtonCreateTable()->property(kActionEnabled).isValid());
-        QVERIFY(!w.BevelButtonImportTable()->property(kActionEnabled).isValid());
+        QVERIFY(w.BevelButtonCreateTable()->isEnabled());
+        QVERIFY(w.BevelButtonImportTable()->isEnabled());
 
         // No selection withdraws the four schema buttons and keeps New Record.
         list->setListIndex(-1);

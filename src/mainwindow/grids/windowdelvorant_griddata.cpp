@@ -6,7 +6,6 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/maskedpicture.h"
 #include "controls/mysearchcontrol.h"
-#include "mainwindow/actionstocome.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/grids/relationtexts.h"
@@ -396,10 +395,10 @@ void WindowDelvorant::ListboxDaten_Change()
 {
     if (ListboxDaten()->listIndex() < 0) {
         ListboxSubtableReset();
-        setActionEnabled(BevelButtonDeleteRecord(), false);
+        BevelButtonDeleteRecord()->setEnabled(false);
         return;
     }
-    setActionEnabled(BevelButtonDeleteRecord(), IsEditable);
+    BevelButtonDeleteRecord()->setEnabled(IsEditable);
     if (CurrentTable.isEmpty())
         return;
     CustomTabPanelTabs* tabs = TabPanelRelationen();

@@ -2,7 +2,6 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/classbuttons.h"
-#include "mainwindow/actionstocome.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/schemalistbox.h"
@@ -573,7 +572,7 @@ private slots:
         DataGrid* main = w.ListboxDaten();
         DataGrid* sub = w.ListboxDatenSubrecords();
         QWidget* deleteButton = w.BevelButtonDeleteRecord();
-        auto offered = [deleteButton] { return deleteButton->property(kActionEnabled).toBool(); };
+        auto offered = [deleteButton] { return deleteButton->isEnabled(); };
         w.CurrentSubTable = "orders";
         w.DatabaseRelationExecute("SELECT * FROM orders");
         QCOMPARE(sub->rows(), 2);

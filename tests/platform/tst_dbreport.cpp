@@ -1,0 +1,322 @@
+#include "platform/dbreport.h"
+#include "platform/dbreportdesigner.h"
+#include "platform/dbreportprint.h"
+#include "platform/recordset.h"
+#include "support/databasefixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+
+Q_DECLARE_METATYPE(ReportDefinition)
+
+namespace {
+
+// Text of a PDF as pdftotext lays it out, and its first page's size in points.
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString pdfPageSize(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(60000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const QRegularExpressionMatch m =
+        QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+)").match(info);
+    return m.hasMatch() ? m.captured(1) + "x" + m.captured(2) : info;
+}
+
+int rowOfField(QTableWidget* list, const QString& field)
+{
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0)->text() == field)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+// The report kit on its own: the definition text, the page setup text, the rows it
+// reads and its designer driven as the user drives it, down to a printed PDF.
+class TestDBReport : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(), "poppler-utils missing");
+    }
+
+    void definitionRoundTrip_data()
+    {
+        QTest::addColumn<ReportDefinition>("definition");
+        QTest::newRow("empty") << ReportDefinition();
+        QTest::newRow("landscape, columns")
+            << ReportDefinition{"Books", true, {{"id", "No.", 40}, {"title", "Title", 300}}};
+        QTest::newRow("markup and quotes in texts")
+            << ReportDefinition{"<b>A & B</b> \"q\" 'a'", false, {{"a<b", "x & \"y\"", 2000}}};
+        QTest::newRow("non-Latin and blanks kept")
+            << ReportDefinition{"  Bücher  Ωμέγα ", false, {{"名前", " ", 10}}};
+    }
+
+    // GetXML after LoadXML answers the loaded text itself, and a written text reads
+    // back into the same definition.
+    void definitionRoundTrip()
+    {
+        QFETCH(ReportDefinition, definition);
+        const QString text = ReportTexts::toXml(definition);
+        ReportDefinition read{"stale", true, {{"x", "x", 1}}};
+        QString reason;
+        QVERIFY2(ReportTexts::fromXml(text, read, &reason), qPrintable(reason));
+        QCOMPARE(read, definition);
+
+        ScopedDialogs seam;
+        DBReport report;
+        report.LoadXML(text);
+        QCOMPARE(report.definition(), definition);
+        QCOMPARE(report.GetXML(), text);
+        // A text of other layout is kept as it was loaded, not rewritten.
+        QString spaced = text + "\n\n";
+        spaced.replace(" version=", "   version=");
+        DBReport again;
+        again.LoadXML(spaced);
+        QCOMPARE(again.definition(), definition);
+        QCOMPARE(again.GetXML(), spaced);
+        QVERIFY(seam->calls.isEmpty());
+    }
+
+    void unreadableDefinition_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not XML") << "report: books";
+        QTest::newRow("cut off") << "<report version=\"1\"><title>Books</title>";
+        QTest::newRow("other root") << "<invoice><title>x</title></invoice>";
+        QTest::newRow("column without field") << "<report><columns><column title=\"x\"/></columns></report>";
+        QTest::newRow("unknown orientation") << "<report><orientation>sideways</orientation></report>";
+        QTest::newRow("text after root") << "<report/><report/>";
+    }
+
+    // A definition the kit cannot read is ignored with one note; the report keeps
+    // its empty definition and hands back the empty text. An empty text is ignored
+    // silently.
+    void unreadableDefinition()
+    {
+        QFETCH(QString, text);
+        ScopedDialogs seam;
+        DBReport report;
+        report.LoadXML(QString());
+        QVERIFY(seam->calls.isEmpty());
+        report.LoadXML(text);
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QVERIFY(!seam->callsOf("message").first().modalToWindow);
+        QVERIFY(report.definition().isEmpty());
+        QCOMPARE(report.GetXML(), QString());
+    }
+
+    // The page setup text carries paper, orientation and margins to another printer.
+    void pageSettingsRoundTrip()
+    {
+        QPrinter from(QPrinter::HighResolution);
+        from.setPageSize(QPageSize(QPageSize::A5));
+        from.setPageOrientation(QPageLayout::Landscape);
+        from.setPageMargins(QMarginsF(12, 24, 36, 48), QPageLayout::Point);
+        const QString text = ReportTexts::pageSettingsText(from);
+        QPrinter to(QPrinter::HighResolution);
+        ReportTexts::applyPageSettings(text, to);
+        QCOMPARE(to.pageLayout().pageSize().id(), QPageSize::A5);
+        QCOMPARE(to.pageLayout().orientation(), QPageLayout::Landscape);
+        QCOMPARE(to.pageLayout().margins(QPageLayout::Point), QMarginsF(12, 24, 36, 48));
+        // Garbage changes nothing.
+        ReportTexts::applyPageSettings("paper=x;orientation=up;margins=1,2", to);
+        QCOMPARE(ReportTexts::pageSettingsText(to), text);
+    }
+
+    // A record set read to its end is read again from its first record; one whose
+    // statement writes is not run a second time.
+    void recordSetRewind()
+    {
+        const QString file = dir_.filePath("rewind.sqlite");
+        QVERIFY(makeDatabase(file, QString(),
+                             "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, data BLOB);"
+                             "INSERT INTO t VALUES (1, 'a', NULL), (2, 'b', x'0102');"));
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        RecordSetPtr rs = db.selectSQL("SELECT rowid, name, data FROM t ORDER BY id");
+        QVERIFY(rs);
+        while (!rs->eof())
+            rs->moveNext();
+        QVERIFY(rs->moveFirst());
+        const ReportRows rows = ReportTexts::readRows(*rs, 2);
+        QCOMPARE(rows.fields, QStringList({"name", "data"}));
+        QCOMPARE(rows.rows, QList<QStringList>({{"a", ""}, {"b", "BLOB, 2 bytes"}}));
+
+        RecordSetPtr insert = db.selectSQL("INSERT INTO t (name) VALUES ('c') RETURNING id");
+        QVERIFY(insert);
+        while (!insert->eof())
+            insert->moveNext();
+        QVERIFY(!insert->moveFirst());
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM t"), QString("3"));
+        db.close();
+        QVERIFY(!rs->moveFirst());
+    }
+
+    // The designer as the user drives it: a column left out, one retitled, one
+    // moved up, a title and landscape, printed to a PDF; OK keeps the design and
+    // Cancel leaves the definition as it was.
+    void designerPrintsTheDesign()
+    {
+        ReportRows rows;
+        rows.fields = {"id", "title", "author", "pages"};
+        rows.rows = {{"1", "Atlas", "Mercator", "320"}, {"2", "Odyssey", "Homer", "541"}};
+        const QString pdf = dir_.filePath("design.pdf");
+
+        ScopedDialogs seam;
+        DBReport report;
+        report.Name = "books list";
+        report.RecordSet(0, rows);
+        report.RecordSet(1, ReportRows{{"other"}, {}}); // only index 0 is the report's
+        QString title;
+        int listed = 0;
+        QString proposedTitle;
+        seam->answerDialog([&](QDialog* d) {
+            auto* designer = qobject_cast<ReportDesigner*>(d);
+            title = d->windowTitle();
+            QTableWidget* list = designer->columnList();
+            listed = list->rowCount();
+            proposedTitle = designer->titleField()->text();
+            list->item(rowOfField(list, "pages"), 0)->setCheckState(Qt::Unchecked);
+            list->item(rowOfField(list, "author"), 1)->setText("Written by");
+            list->item(rowOfField(list, "author"), 2)->setText("200");
+            list->setCurrentCell(rowOfField(list, "author"), 0);
+            designer->upButton()->click();
+            designer->titleField()->setText("Library");
+            designer->orientationPopup()->setCurrentIndex(1);
+            designer->previewButton()->click();
+            designer->printButton()->click();
+            return int(QDialog::Accepted);
+        });
+        int previewPages = 0;
+        seam->answerDialog([&](QDialog* d) {
+            auto* preview = d->findChild<QPrintPreviewWidget*>();
+            if (preview) {
+                preview->updatePreview();
+                previewPages = preview->pageCount();
+            }
+            return int(QDialog::Rejected);
+        });
+        seam->answerPrint(true, [pdf](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+        });
+        report.Designer(true);
+        QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
+        QCOMPARE(listed, 4);
+        QCOMPARE(proposedTitle, QString("books list"));
+        QCOMPARE(seam->callsOf("dialog").value(1).text, QString("ReportPreview"));
+        QCOMPARE(previewPages, 1);
+        QVERIFY(title.startsWith(DBReport::BrandName()));
+        QVERIFY(title.contains("books list"));
+        const ReportDefinition expected{
+            "Library", true, {{"id", "id", 120}, {"author", "Written by", 200}, {"title", "title", 120}}};
+        QCOMPARE(report.definition(), expected);
+        QCOMPARE(report.GetXML(), ReportTexts::toXml(expected));
+
+        QVERIFY(QFile::exists(pdf));
+        const QString printed = pdfText(pdf);
+        for (const char* shown : {"Library", "Written by", "Mercator", "Odyssey", "Homer"})
+            QVERIFY2(printed.contains(shown), shown);
+        for (const char* left : {"pages", "320", "541"})
+            QVERIFY2(!printed.contains(left), left);
+        // In the designed order: id, author, title.
+        const QString line = printed.section('\n', 0, -1).split('\n').filter("Mercator").value(0);
+        QVERIFY2(line.indexOf("Mercator") < line.indexOf("Atlas"), qPrintable(line));
+        const QStringList size = pdfPageSize(pdf).split('x');
+        QCOMPARE(size.size(), 2);
+        QVERIFY2(size.at(0).toDouble() > size.at(1).toDouble(), "not landscape");
+
+        // Cancel after changes: the definition stays.
+        seam->answerDialog([](QDialog* d) {
+            qobject_cast<ReportDesigner*>(d)->titleField()->setText("thrown away");
+            return int(QDialog::Rejected);
+        });
+        report.Designer(true);
+        QCOMPARE(report.definition(), expected);
+    }
+
+    // Rows run on over as many pages as they need, each with its heading row and
+    // number; a page too small for a row still ends.
+    void paging_data()
+    {
+        QTest::addColumn<QString>("pageSettings");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("one page") << "paper=595x842;margins=36,36,36,36" << 3 << 1;
+        QTest::newRow("three pages") << "paper=595x842;margins=36,36,36,36" << 130 << 3;
+        QTest::newRow("no room for a row") << "paper=72x72;margins=30,30,30,30" << 3 << 3;
+    }
+
+    void paging()
+    {
+        QFETCH(QString, pageSettings);
+        QFETCH(int, rowCount);
+        QFETCH(int, pages);
+        ReportRows rows;
+        rows.fields = {"n"};
+        for (int i = 1; i <= rowCount; ++i)
+            rows.rows.append({QString("row%1").arg(i)});
+        const QString pdf = dir_.filePath(QString("paging%1.pdf").arg(rowCount));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ReportTexts::applyPageSettings(pageSettings, printer);
+        QVERIFY(ReportPrint::paintReport(printer, ReportTexts::effective({}, rows.fields, "numbers"), rows));
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        QVERIFY(p.waitForFinished(60000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(QRegularExpression("Pages:\\s+(\\d+)").match(info).captured(1).toInt(), pages);
+        if (pages > 1 && rowCount > pages) {
+            const QString text = pdfText(pdf);
+            QCOMPARE(text.count("Page "), pages);
+            QCOMPARE(text.count("numbers"), pages);
+            QVERIFY(text.contains(QString("row%1").arg(rowCount)));
+        }
+    }
+
+    // OK on a new report without changes leaves it empty, and the empty text.
+    void untouchedNewReportStaysEmpty()
+    {
+        ScopedDialogs seam;
+        DBReport report;
+        report.Name = "t list";
+        report.RecordSet(0, ReportRows{{"a", "b"}, {{"1", "2"}}});
+        report.LoadXML(QString());
+        seam->answerDialog([](QDialog*) { return int(QDialog::Accepted); });
+        report.Designer(true);
+        QCOMPARE(report.GetXML(), QString());
+    }
+};
+
+QTEST_MAIN(TestDBReport)
+#include "tst_dbreport.moc"
