@@ -255,11 +255,13 @@ QString Connect(const QString& command, const QString& a1, const QString& a2, co
     }
 #endif
 
-    QNetworkReply* reply = client->get(request);
+    // Guarded: a new run replacing the clients while we wait takes the reply with them.
+    QPointer<QNetworkReply> reply = client->get(request);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     timer.start(RequestTimeoutMs());
     // The request is synchronous for the caller: nothing the user does is handled
@@ -267,6 +269,8 @@ QString Connect(const QString& command, const QString& a1, const QString& a2, co
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
+    if (!reply)
+        return QString();
     QByteArray body;
     if (reply->isFinished())
         body = reply->readAll();

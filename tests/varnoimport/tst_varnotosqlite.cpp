@@ -108,6 +108,12 @@ private slots:
             << QString::fromUtf8("uuid-2\x01"
                                  "2\x01O'Brien\x01\x02uuid-3\x01"
                                  "3\x01Jürgen\x01");
+        QTest::newRow("QUERY: \"/\", \"+\" and \"=\" stand in the path as they are")
+            << QStringList{"QUERY", "T1", e, e, "Größe>?,Preis>>€", "1-1", e}
+            << QStringList{"UVVFUlk=", "VDE=", e, e, "R3LDtsOfZT4/LFByZWlzPj7igqw=", "MS0x", e}
+            << QString::fromUtf8("uuid-1\x01"
+                                 "1\x01"
+                                 "Anna\x01");
     }
     void requests()
     {
@@ -293,6 +299,8 @@ private slots:
         Connect("FIELDS", "T2");
         Connect("QUERY", "T1");
         Connect("FIELDS", "unbekannt");
+        useSettings({{"client", client}, {"user", user}, {"password", password}, {"https", true}});
+        Connect("TABLES"); // a plain server does not speak TLS
         useSettings({{"client", client}, {"user", user}, {"password", password}, {"port", 1}});
         Connect("TABLES"); // nothing listens there
         qInstallMessageHandler(previous);

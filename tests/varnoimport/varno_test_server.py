@@ -79,7 +79,7 @@ def record_rows(rows, range_text):
     if range_text:
         first, _, last = range_text.partition("-")
         first, last = int(first), int(last)
-        rows = rows[first - 1:last]
+        rows = rows[max(first, 1) - 1:max(last, 0)]
     return RECORD_SEPARATOR.join("".join(str(v) + FIELD_END for v in row) for row in rows)
 
 
@@ -96,7 +96,10 @@ def normal_reply(fixture, parts):
     rows = fixture.get("records", {}).get(table, [])
     if not field_list and not range_text:
         return fixture.get("count", {}).get(table, str(len(rows)))
-    return record_rows(rows, range_text)
+    try:
+        return record_rows(rows, range_text)
+    except ValueError:
+        return f"FEHLER: Bereich ungültig: {range_text}"
 
 
 def with_unknown_field(reply):
@@ -121,7 +124,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        try:
+            self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError):
+            pass  # the client gave up waiting (a time-out test)
 
     def do_GET(self):
         raw = self.path
