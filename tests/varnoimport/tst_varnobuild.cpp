@@ -4,6 +4,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "support/progresswatch.h"
+#include "support/varnofixtures.h"
 #include "support/varnoserver.h"
 #include "varnoimport/varnobuild.h"
 #include "varnoimport/varnorecords.h"
@@ -21,14 +22,6 @@ using namespace VARNOtoSQlite;
 
 namespace {
 
-QJsonObject fixtureFile(const QString& name)
-{
-    QFile file(QFileInfo(QStringLiteral(DELVORANT_VARNO_TEST_SERVER)).absolutePath() + "/fixtures/" + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
-
 // Command and first argument of each request the server received.
 QStringList requestsOf(const VarnoTestServer& server)
 {
@@ -37,14 +30,6 @@ QStringList requestsOf(const VarnoTestServer& server)
         const QJsonArray parts = request.value("parts").toArray();
         out << parts.at(4).toString() + ":" + parts.at(5).toString();
     }
-    return out;
-}
-
-QStringList messageTexts(ScriptedDialogs& seam)
-{
-    QStringList out;
-    for (const ScriptedDialogs::Call& call : seam.callsOf("message"))
-        out << call.text;
     return out;
 }
 
@@ -89,7 +74,7 @@ private slots:
         QCOMPARE(DesktopDatabasePath(), desktopFile());
         FileTypes::_Initialize();
         app_ = std::make_unique<App>();
-        QVERIFY(server_.start(fixtureFile("build.json")));
+        QVERIFY(server_.start(fixture::varnoFixture("build.json")));
         QVERIFY(server_.writeServerSettings());
     }
 
@@ -121,7 +106,7 @@ private slots:
 
         QCOMPARE(requestsOf(server_), (QStringList{"TABLES:", "FIELDS:Kunden", "FIELDS:Artikel", "FIELDS:Fehlt",
                                                    "FIELDS:Kaputt", "FIELDS: Lead", "FIELDS:Doppelt"}));
-        QCOMPARE(messageTexts(*seam),
+        QCOMPARE(fixture::messageTexts(*seam),
                  (QStringList{"CreateDatenbankstruktur, Tabelle: Artikel, #Feld unbekannt#",
                               "CreateDatenbankstruktur, Tabelle: Fehlt, FEHLER: Testfehler bei FIELDS:Fehlt",
                               "SQLExecute, Tabelle: Doppelt, duplicate column name: Text_, CREATE TABLE \"Doppelt\" "
@@ -179,7 +164,7 @@ private slots:
         QCOMPARE(loaded, 0.0);
         QCOMPARE(windows().size(), 1);
         QVERIFY(seam->callsOf("message").isEmpty());
-        QVERIFY(server_.setFixture(fixtureFile("build.json")));
+        QVERIFY(server_.setFixture(fixture::varnoFixture("build.json")));
     }
 
     // With the network down nothing is requested: the new file holds no table
@@ -206,7 +191,7 @@ private slots:
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(desktopFile()));
         QVERIFY(app_->ToolsCreateVARNO8Database());
-        QCOMPARE(messageTexts(*seam), QStringList{"The file \"VARNO8 Daten.sqlite\" is open in a window."});
+        QCOMPARE(fixture::messageTexts(*seam), QStringList{"The file \"VARNO8 Daten.sqlite\" is open in a window."});
         QVERIFY(server_.requests().isEmpty());
         QCOMPARE(windows().size(), 1);
         w.DatabaseClose();

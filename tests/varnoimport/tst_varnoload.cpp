@@ -3,6 +3,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "support/progresswatch.h"
+#include "support/varnofixtures.h"
 #include "support/varnoserver.h"
 #include "varnoimport/varnorecords.h"
 #include "varnoimport/varnotexts.h"
@@ -19,14 +20,6 @@ using namespace VARNOtoSQlite;
 namespace {
 
 const QString kFields3 = "Nummer\tx\tGanzzahl\tx\t0\rName\tx\tAlpha\tx\t40\rKunden Nr\tx\tZahl\tx\t0";
-
-QJsonObject fixtureFile()
-{
-    QFile file(QFileInfo(QStringLiteral(DELVORANT_VARNO_TEST_SERVER)).absolutePath() + "/fixtures/load.json");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
-}
 
 // n records "k-i", i, "Name i", "i.5".
 QJsonArray generatedRows(int n)
@@ -64,14 +57,6 @@ QStringList requestsOf(const VarnoTestServer& server)
                                                                                           : parts.at(9).toString());
         out << parts.at(5).toString() + ":" + what;
     }
-    return out;
-}
-
-QStringList messageTexts(ScriptedDialogs& seam)
-{
-    QStringList out;
-    for (const ScriptedDialogs::Call& call : seam.callsOf("message"))
-        out << call.text;
     return out;
 }
 
@@ -133,14 +118,14 @@ private slots:
             QSKIP("python3 is not installed: the local VARNO test server cannot run");
         FileTypes::_Initialize();
         app_ = std::make_unique<App>();
-        QVERIFY(server_.start(fixtureFile()));
+        QVERIFY(server_.start(fixture::varnoFixture("load.json")));
         QVERIFY(server_.writeServerSettings());
     }
 
     void init()
     {
         RequestTimeoutMs() = 60000;
-        QVERIFY(server_.setFixture(fixtureFile()));
+        QVERIFY(server_.setFixture(fixture::varnoFixture("load.json")));
         server_.clearRequests();
     }
 
@@ -183,7 +168,7 @@ private slots:
         QFETCH(QString, count);
         QFETCH(QStringList, ranges);
         QFETCH(QStringList, progress);
-        QJsonObject fixture = fixtureFile();
+        QJsonObject fixture = fixture::varnoFixture("load.json");
         QJsonObject records = fixture["records"].toObject();
         const QJsonArray generated = generatedRows(rows);
         records[table] = generated;
@@ -224,7 +209,7 @@ private slots:
     // empty: nothing is written or shown for them, and the next block follows.
     void transportFailures()
     {
-        QJsonObject fixture = fixtureFile();
+        QJsonObject fixture = fixture::varnoFixture("load.json");
         QJsonObject records = fixture["records"].toObject();
         records["Kunden"] = generatedRows(350);
         fixture["records"] = records;
@@ -289,7 +274,7 @@ private slots:
         ScopedDialogs seam;
         VARNOLiveGetRecords(db, table);
         QCOMPARE(requestsOf(server_), requests);
-        QCOMPARE(messageTexts(*seam), messages);
+        QCOMPARE(fixture::messageTexts(*seam), messages);
         QCOMPARE(countOf(file, table), stored);
         db.close();
     }
@@ -333,7 +318,7 @@ private slots:
     // and a close of the window waits for the end of the load.
     void cancelInTheMiddle()
     {
-        QJsonObject fixture = fixtureFile();
+        QJsonObject fixture = fixture::varnoFixture("load.json");
         QJsonObject records = fixture["records"].toObject();
         records["Kunden"] = generatedRows(500);
         fixture["records"] = records;
