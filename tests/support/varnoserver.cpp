@@ -49,20 +49,21 @@ VarnoTestServer::~VarnoTestServer() { stop(); }
 
 QString VarnoTestServer::python() { return QStandardPaths::findExecutable(QStringLiteral("python3")); }
 
-bool VarnoTestServer::start(const QJsonObject& fixture)
+bool VarnoTestServer::start(const QJsonObject& fixture, const QString& address)
 {
     const QString path = dir_->filePath(QStringLiteral("fixture.json"));
     fixturePath_ = path;
-    return setFixture(fixture) && start(path);
+    return setFixture(fixture) && start(path, address);
 }
 
-bool VarnoTestServer::start(const QString& fixturePath)
+bool VarnoTestServer::start(const QString& fixturePath, const QString& address)
 {
     stop();
     const QString program = python();
     if (program.isEmpty() || !dir_->isValid())
         return false;
     fixturePath_ = fixturePath;
+    address_ = address;
     logPath_ = dir_->filePath(QStringLiteral("requests.jsonl"));
     QFile::remove(logPath_);
     QFile(logPath_).open(QIODevice::WriteOnly);
@@ -70,7 +71,8 @@ bool VarnoTestServer::start(const QString& fixturePath)
     process_ = std::make_unique<QProcess>();
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->start(program, {QStringLiteral(DELVORANT_VARNO_TEST_SERVER), QStringLiteral("--fixture"),
-                              fixturePath_, QStringLiteral("--log"), logPath_});
+                              fixturePath_, QStringLiteral("--log"), logPath_, QStringLiteral("--host"),
+                              address_});
     if (!process_->waitForStarted(10000))
         return false;
     // The server prints "PORT <n>" once it listens.
@@ -132,7 +134,7 @@ void VarnoTestServer::clearRequests()
 
 bool VarnoTestServer::writeServerSettings(const QJsonObject& extra) const
 {
-    QJsonObject settings{{QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+    QJsonObject settings{{QStringLiteral("host"), address_},
                          {QStringLiteral("port"), port_},
                          {QStringLiteral("https"), false}};
     for (auto it = extra.begin(); it != extra.end(); ++it)

@@ -22,10 +22,11 @@ public:
     static QString python();
 
     // Starts the server on the fixture file; false when python3 is missing or the
-    // server did not announce its port.
-    bool start(const QString& fixturePath);
+    // server did not announce its port. It listens on 127.0.0.1 unless another
+    // local address is given.
+    bool start(const QString& fixturePath, const QString& address = QStringLiteral("127.0.0.1"));
     // Writes the fixture into a file of the server's own and starts on it.
-    bool start(const QJsonObject& fixture);
+    bool start(const QJsonObject& fixture, const QString& address = QStringLiteral("127.0.0.1"));
     int port() const { return port_; }
     void stop();
 
@@ -39,8 +40,8 @@ public:
     void clearRequests();
 
     // Writes "VARNO Server.json" into the preferences folder (which the test points
-    // XDG_DATA_HOME at): host 127.0.0.1, this server's port, plain HTTP, and the
-    // given keys on top.
+    // XDG_DATA_HOME at): the server's address, its port, plain HTTP, and the given
+    // keys on top.
     bool writeServerSettings(const QJsonObject& extra = {}) const;
 
 private:
@@ -48,6 +49,7 @@ private:
     std::unique_ptr<QProcess> process_;
     QString fixturePath_;
     QString logPath_;
+    QString address_;
     int port_ = 0;
 };
 

@@ -264,21 +264,38 @@ private slots:
         QCOMPARE(ServerReachable(), reachable);
     }
 
+    // A server on this machine's own network address counts as remote: with the
+    // network reported down every request beeps and none is sent; reported up,
+    // the same requests reach it.
     void unreachableServerBeepsAndSendsNothing()
     {
+        const QString address = Netzwerk::GetLokalIP();
+        if (address.isEmpty())
+            QSKIP("this machine has no network address besides loopback");
+        VarnoTestServer remote;
+        QVERIFY(remote.start(baseFixture(), address));
+        QVERIFY(remote.writeServerSettings());
+        AssignServerSettings();
+
         ScopedDialogs seam;
-        useSettings({{"host", "192.0.2.1"}});
-        RequestTimeoutMs() = 2000;
+        bool connected = false;
         int asked = 0;
-        ConnectedProbe() = [&asked] {
+        ConnectedProbe() = [&] {
             ++asked;
-            return false;
+            return connected;
         };
+        QVERIFY(!ServerReachable());
         QCOMPARE(Connect("TABLES"), QString());
         QCOMPARE(Connect("FIELDS", "T1"), QString());
-        QCOMPARE(asked, 2);
+        QCOMPARE(asked, 3);
         QCOMPARE(seam->beeps, 2);
         QVERIFY(seam->calls.isEmpty());
+        QCOMPARE(remote.requests().size(), 0);
+
+        connected = true;
+        QCOMPARE(Connect("QUERY", "T1"), "250");
+        QCOMPARE(remote.requests().size(), 1);
+        QCOMPARE(seam->beeps, 2);
     }
 
     // Neither the login nor the address that carries it reaches a log or a window,

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A local stand-in for the VARNO server, for the tests of the outside-product import.
 
-    varno_test_server.py --fixture FIXTURE.json --log REQUESTS.jsonl [--port 0]
+    varno_test_server.py --fixture FIXTURE.json --log REQUESTS.jsonl [--port 0] [--host 127.0.0.1]
 
-Listens on 127.0.0.1 (port 0: a free port chosen by the system) and prints one line
+Listens on 127.0.0.1, or the given address (port 0: a free port chosen by the system), and prints one line
 "PORT <n>" on stdout once it accepts connections. It answers GET requests on
 /4DACTION/meinVARNO_Connect/<eleven Base64 parts joined by ";"> with a gzip body sent
 as application/octet-stream. Every request is appended to the log as one JSON line,
@@ -176,9 +176,10 @@ def main():
     parser.add_argument("--fixture", required=True)
     parser.add_argument("--log", required=True)
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--host", default="127.0.0.1")
     args = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server = ThreadingHTTPServer((args.host, args.port), Handler)
     server.daemon_threads = True
     server.fixture_path = args.fixture
     server.log_path = args.log
