@@ -3,6 +3,7 @@
 #include "app/filetypes.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
+#include "varnoimport/varnobuild.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,13 +67,14 @@ bool App::FileNew()
 
 bool App::ToolsCreateVARNO8Database()
 {
-    // The import that builds this file from the outside product's server runs
-    // here once it is part of the program; what it left on the desktop is opened.
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    const QString path = QDir(desktop).filePath(QStringLiteral("VARNO8 Daten.sqlite"));
-    if (!desktop.isEmpty() && QFileInfo::exists(path)) {
-        auto* window = new WindowDelvorant;
-        window->DatabaseOpen(path);
+    // The build answers whether a new file took the desktop file's place; only
+    // then is there something new to open.
+    if (VARNOtoSQlite::CreateDatabase()) {
+        const QString path = VARNOtoSQlite::DesktopDatabasePath();
+        if (QFileInfo::exists(path)) {
+            auto* window = new WindowDelvorant;
+            window->DatabaseOpen(path);
+        }
     }
     return true;
 }

@@ -206,6 +206,14 @@ public:
     void RoundRectangle4_Open();
     void RoundRectangle5_Open();
 
+    // ---- VARNO import: a mirrored table's records on double-click
+    // (varnoimport/windowdelvorant_varnoreload.cpp)
+
+    // Fetches the records of the table at the schema list's row from the VARNO
+    // server into the window's database, reopens the file and selects the row at
+    // that position again.
+    void VARNOLiveReload(int row);
+
     // ---- Create Table and Create Field (mainwindow/windowdelvorant_createtable.cpp)
 
     // Opens the table editor and runs the statement it answers.

@@ -98,11 +98,12 @@ void WindowDelvorant::ListboxTabellen_DoubleClick()
         return;
     }
 
-    // The tables of a database mirrored from the outside product fetch their
-    // records from its server on a double-click; that fetch is not offered yet,
-    // so a double-click there does nothing for now.
-    if (IsVARNOdatabase())
+    // In a database mirrored from the VARNO server a table row fetches its
+    // records; a view cannot take them and opens the view editor as anywhere else.
+    if (sameText(list->cell(row, 30), "Tabelle") && IsVARNOdatabase()) {
+        VARNOLiveReload(row);
         return;
+    }
 
     const QString name = list->cell(row, 0);
     if (sameText(list->cell(row, 30), "View")) {

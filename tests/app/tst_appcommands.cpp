@@ -103,18 +103,17 @@ private slots:
         QVERIFY(QFile::exists(file));
     }
 
-    void createDatabaseOpensDesktopFile()
+    // Tools > Create Database opens no window when it could not create its file,
+    // here for want of a desktop folder. The build itself is tested against the
+    // local VARNO test server in tests/varnoimport/.
+    void createDatabaseWithoutDesktop()
     {
         ScopedDialogs seam;
-        const QString desktop = QDir(dir_.path()).filePath("Desktop");
-        QVERIFY(QDir().mkpath(desktop));
+        QVERIFY(!QFileInfo::exists(dir_.filePath("Desktop")));
         QVERIFY(app_->ToolsCreateVARNO8Database());
         QVERIFY(windows().isEmpty());
-
-        QVERIFY(fixture::makeDatabase(desktop + "/VARNO8 Daten.sqlite", QString(), "CREATE TABLE k (x);"));
-        QVERIFY(app_->ToolsCreateVARNO8Database());
-        QCOMPARE(windows().size(), 1);
-        QCOMPARE(windows().first()->windowTitle(), QString("VARNO8 Daten.sqlite"));
+        QVERIFY(seam->calls.isEmpty());
+        QCOMPARE(seam->beeps, 0);
     }
 };
 

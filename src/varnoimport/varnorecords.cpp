@@ -1,0 +1,149 @@
+#include "varnoimport/varnorecords.h"
+
+#include "app/helpers.h"
+#include "app/windowablaufbalken.h"
+#include "platform/dialogseam.h"
+#include "platform/sqlitedatabase.h"
+#include "varnoimport/varnotexts.h"
+#include "varnoimport/varnotosqlite.h"
+
+#include <QByteArray>
+#include <vector>
+
+namespace VARNOtoSQlite {
+
+SQLiteDatabase* DatabaseVARNO = nullptr;
+
+namespace {
+
+bool g_running = false;
+
+// The import's failures are plain notes that carry the text alone.
+void tell(const QString& text) { ModuleGlobal::ALERT(nullptr, text, QString()); }
+
+} // namespace
+
+bool Busy() { return g_running || WindowAblaufbalken::isRunning(); }
+
+RunGuard::RunGuard() { g_running = true; }
+
+RunGuard::~RunGuard() { g_running = false; }
+
+double VARNOLiveGetRecords(SQLiteDatabase& db, const QString& table)
+{
+    if (Busy()) {
+        dialogs().beep();
+        return 0;
+    }
+    RunGuard run;
+    const int blockSize = BlockSize(table);
+    qint64 received = 0;
+    WindowAblaufbalken::instance()->ShowMe(nullptr, true);
+    AssignServerSettings();
+    DatabaseVARNO = &db;
+
+    QStringList serverFields;
+    QStringList columns;
+    if (ServerReachable() && VARNOLiveGetStruktur(table, serverFields, columns)) {
+        // Without fields the records request would be the count request itself,
+        // and its answer would be stored as a record.
+        if (serverFields.isEmpty()) {
+            tell(QStringLiteral("VARNOLiveGetRecords, Tabelle: ") + table
+                 + QStringLiteral(", the server named no fields: no records were loaded"));
+        } else {
+            const qint64 count = RecordCount(Connect(QStringLiteral("QUERY"), table));
+            const QString fieldList = serverFields.join(QLatin1Char(','));
+            if (count > 0 && count <= blockSize) {
+                WindowAblaufbalken::instance()->Update(OneRequestProgressText(count, table), int(count),
+                                                       int(count));
+                const QString reply = Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, {});
+                received += reply.size();
+                VARNOLiveSetRecords(table, columns, reply);
+            } else if (count > blockSize) {
+                const qint64 blocks = BlockCount(count, blockSize);
+                qint64 first = 1;
+                qint64 last = blockSize;
+                for (qint64 k = 1; k <= blocks; ++k) {
+                    // A Cancel seen here still lets this block come in.
+                    const bool cancelled = WindowAblaufbalken::instance()->Update(
+                        BlockProgressText(count, table, first, last), int(blocks), int(k));
+                    const QString reply =
+                        Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, RangeText(first, last));
+                    received += reply.size();
+                    VARNOLiveSetRecords(table, columns, reply);
+                    first += blockSize;
+                    last += blockSize;
+                    if (cancelled)
+                        break;
+                }
+            }
+        }
+    }
+
+    // The connection belongs to the caller's window, which may close after the load.
+    DatabaseVARNO = nullptr;
+    WindowAblaufbalken::instance()->close();
+    return double(received) / 1024.0;
+}
+
+bool VARNOLiveGetStruktur(const QString& table, QStringList& serverFields, QStringList& columns)
+{
+    if (!ServerReachable())
+        return false;
+    const QString reply = Connect(QStringLiteral("FIELDS"), table);
+    if (IsFehler(reply)) {
+        tell(QStringLiteral("VARNOLiveGetStruktur, Tabelle: ") + table + QStringLiteral(", ") + reply);
+        return false;
+    }
+    if (ReportsUnknownField(reply))
+        tell(QStringLiteral("VARNOLiveGetStruktur, Tabelle: ") + table + QStringLiteral(", #Feld unbekannt#"));
+    serverFields = ServerFieldNames(reply);
+    columns = ColumnNames(serverFields);
+    return true;
+}
+
+void VARNOLiveSetRecords(const QString& table, const QStringList& columns, const QString& reply)
+{
+    if (IsFehler(reply)) {
+        tell(QStringLiteral("meinVARNO_Connect.QUERY, Tabelle: ") + table + QStringLiteral(", ") + reply);
+        return;
+    }
+    SQLiteDatabase* db = DatabaseVARNO;
+    if (reply.isEmpty() || !db)
+        return;
+    const QString place = QStringLiteral("VARNOLiveSetRecords, Tabelle: ") + table + QStringLiteral(", ");
+    if (!db->sqlExecute(QStringLiteral("BEGIN TRANSACTION"))) {
+        tell(place + db->errorMessage());
+        return;
+    }
+    for (const QStringList& record : Records(reply)) {
+        const QString failure = VARNOLiveINSERT(table, columns, record);
+        if (!failure.isEmpty())
+            tell(place + failure);
+    }
+    if (!db->commit()) {
+        const QString message = db->errorMessage();
+        db->rollback();
+        tell(place + message);
+    }
+}
+
+QString VARNOLiveINSERT(const QString& table, const QStringList& columns, const QStringList& values)
+{
+    SQLiteDatabase& db = *DatabaseVARNO;
+    std::unique_ptr<PreparedStatement> insert = db.prepare(InsertStatement(table, columns, int(values.size())));
+    if (insert) {
+        // The bound bytes must live until the statement has run.
+        std::vector<QByteArray> bytes;
+        bytes.reserve(values.size());
+        for (const QString& value : values)
+            bytes.push_back(value.toUtf8());
+        for (int i = 0; i < int(bytes.size()); ++i)
+            insert->bindText(i + 1, bytes[i].constData(), bytes[i].size());
+        if (insert->execute())
+            return QString();
+    }
+    return InsertErrorText(table, values.value(0), db.errorMessage(), columns, ValuesList(values));
+}
+
+} // namespace VARNOtoSQlite
