@@ -111,9 +111,7 @@ private:
 private slots:
     void initTestCase()
     {
-        qputenv("HOME", home_.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home_.filePath("config").toUtf8());
-        qputenv("XDG_DATA_HOME", home_.filePath("data").toUtf8());
+        QVERIFY(fixture::useTemporaryHome(home_));
         if (VarnoTestServer::python().isEmpty())
             QSKIP("python3 is not installed: the local VARNO test server cannot run");
         FileTypes::_Initialize();
