@@ -1,5 +1,7 @@
 #include "app/moduleglobal.h"
 
+#include "platform/dialogseam.h"
+
 #include <QPrinter>
 
 namespace ModuleGlobal {
@@ -12,6 +14,17 @@ QStringList ArrayGlobaleRelationen;
 QString RecordTrennzeichen;
 std::unique_ptr<QPrinter> pageSetup;
 QPointer<WindowDelvorant> GlobalDraggedWindowDelvorant;
+
+bool pageSetupReady()
+{
+    if (pageSetup)
+        return true;
+    pageSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (dialogs().pageSetup(pageSetup.get(), nullptr))
+        return true;
+    pageSetup.reset();
+    return false;
+}
 
 void FillSchemaLists()
 {

@@ -25,6 +25,9 @@ extern QStringList ArrayGlobaleRelationen;
 extern QString RecordTrennzeichen;
 // The one page setup of the process, or none.
 extern std::unique_ptr<QPrinter> pageSetup;
+// The page setup, asked for once per process on first use: false when the user
+// cancels, and then none is kept, so the next use asks again.
+bool pageSetupReady();
 // The main window a table drag started from.
 extern QPointer<WindowDelvorant> GlobalDraggedWindowDelvorant;
 

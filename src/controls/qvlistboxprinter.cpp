@@ -67,14 +67,9 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
                              const QString& database)
 {
     source = &list;
-    // The page setup is asked for once per process; a cancelled one is forgotten.
-    if (!ModuleGlobal::pageSetup) {
-        ModuleGlobal::pageSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!dialogs().pageSetup(ModuleGlobal::pageSetup.get(), nullptr)) {
-            ModuleGlobal::pageSetup.reset();
-            source = nullptr;
-            return;
-        }
+    if (!ModuleGlobal::pageSetupReady()) {
+        source = nullptr;
+        return;
     }
     QPrinter* printer = ModuleGlobal::pageSetup.get();
     if (!dialogs().printDialog(printer, nullptr)) {

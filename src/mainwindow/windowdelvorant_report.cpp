@@ -5,7 +5,6 @@
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "platform/dbreport.h"
-#include "platform/dialogseam.h"
 
 #include <QPrinter>
 #include <QPushButton>
@@ -51,14 +50,8 @@ void WindowDelvorant::BevelButtonReport_Action()
     }
     const QString definition = ReportGet(CurrentTable);
 
-    // The page setup is asked for once per process; a cancelled one is forgotten.
-    if (!ModuleGlobal::pageSetup) {
-        ModuleGlobal::pageSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!dialogs().pageSetup(ModuleGlobal::pageSetup.get(), nullptr)) {
-            ModuleGlobal::pageSetup.reset();
-            return;
-        }
-    }
+    if (!ModuleGlobal::pageSetupReady())
+        return;
     report.PrinterSettings = ReportTexts::pageSettingsText(*ModuleGlobal::pageSetup);
     report.Name = CurrentTable + QStringLiteral(" list");
 
