@@ -1,10 +1,18 @@
 #include "platform/dialogseam.h"
 
+#include "platform/sqlitedatabase.h"
+
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPageSetupDialog>
@@ -60,17 +68,26 @@ private:
     QMimeDatabase mimes_;
 };
 
+// The one name-only provider of the process. It lives as long as the process,
+// so it outlives every file-system model that is given it.
+QFileIconProvider* nameOnlyIcons()
+{
+    static QFileIconProvider* icons = new NameOnlyIconProvider;
+    return icons;
+}
+
 // Runs an open or save dialog as QFileDialog's static functions do (local files
 // only) but with the name-only provider, and
 // answers the chosen file, or the empty text when cancelled. The dialog is pointed
 // at `path` (a folder, or a file in its folder) only once the provider is in place:
 // given to the constructor, a file would be looked into there and then.
 QString runFileDialog(QWidget* parent, const QString& caption, const QString& path,
-                      const QString& filter, QFileDialog::AcceptMode mode)
+                      const QString& filter, QFileDialog::AcceptMode mode,
+                      bool confirmOverwrite = true)
 {
-    NameOnlyIconProvider icons; // outlives the dialog, which keeps a pointer to it
     QFileDialog dialog(topLevelOf(parent), caption, QString(), filter);
-    dialog.setIconProvider(&icons);
+    dialog.setIconProvider(nameOnlyIcons());
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
     // A native chooser running inside this process (GTK's) reads files to find
     // their types as well, past any provider of ours: Qt's own dialog is used.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -93,9 +110,129 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& pa
     return dialog.selectedFiles().value(0);
 }
 
+// The file a print dialog's "Output file" field names, as the dialog itself
+// reads it when it sets up the printer (a relative name lies in the home folder).
+QString printOutputFile(const QLineEdit* output)
+{
+    const QString path = output->text();
+    return QDir::isRelativePath(path) ? QDir::home().filePath(path) : path;
+}
+
+// A printout never goes into a database this process has open, nor into one of
+// its companion files: writing the PDF would destroy it, and even the dialog's
+// own test whether the file can be written opens and closes it, which drops our
+// connections' locks on it. Tells the user and answers true when it is one.
+bool refusedAsPrintOutput(QWidget* parent, const QString& path)
+{
+    if (path.isEmpty() || !SQLiteDatabase::fileInUse(path))
+        return false;
+    dialogs().message(parent, QMessageBox::Warning,
+                      QStringLiteral("The printout cannot be written into \"%1\".")
+                          .arg(QDir::toNativeSeparators(path)),
+                      QStringLiteral("It is a database file in use by this program. Choose another "
+                                     "file for the printout."));
+    return true;
+}
+
+// Qt's print dialog reaches the file system in three places: the completer of
+// its "Output file" field (a file-system model), its browse button (a file
+// dialog of Qt's own, which reads the file it starts on before any provider
+// could be set) and its Print button (which opens the named file to see that it
+// can be written). The model gets the name-only provider with every other
+// model; the browse button runs our own file dialog; the Print button first
+// refuses a file in use. The fields are Qt's own, found by their names; a Qt
+// whose dialog lacks them keeps its own behaviour there.
+void guardPrintOutput(QPrintDialog* dialog)
+{
+    if (dialog->property("delvorantOutputGuarded").toBool())
+        return;
+    dialog->setProperty("delvorantOutputGuarded", true);
+    auto* output = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    auto* browse = dialog->findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    if (!output)
+        return;
+
+    if (browse && printers) {
+        QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+        QObject::connect(browse, &QAbstractButton::clicked, dialog, [dialog, output, printers] {
+            // The dialog asks about an existing file itself when Print is clicked.
+            const QString chosen = runFileDialog(dialog, QPrintDialog::tr("Print To File ..."),
+                                                 output->text(), QString(),
+                                                 QFileDialog::AcceptSave, false);
+            if (chosen.isEmpty())
+                return;
+            output->setText(chosen);
+            printers->setCurrentIndex(printers->count() - 1); // the PDF file printer
+        });
+    }
+
+    QDialogButtonBox* buttons = nullptr;
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        if (box->window() == dialog)
+            buttons = box;
+    if (buttons && dialog->metaObject()->indexOfSlot("_q_checkFields()") >= 0) {
+        QObject::disconnect(buttons, &QDialogButtonBox::accepted, dialog, nullptr);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, output] {
+            if (output->isEnabled() && refusedAsPrintOutput(dialog, printOutputFile(output)))
+                return;
+            QMetaObject::invokeMethod(dialog, "_q_checkFields");
+        });
+    }
+}
+
+// Every dialog of the process, ours and those Qt opens by itself (the print
+// dialog of a print preview, the file dialog of a print dialog), is made safe
+// for the files it lists at the moment it is shown: its file-system models list
+// their folders in the background, and what they learn reaches the provider
+// only through the event loop, which the dialog enters after it is shown.
+class FileListingGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow()) {
+                for (QFileSystemModel* model : dialog->findChildren<QFileSystemModel*>())
+                    if (model->iconProvider() != nameOnlyIcons())
+                        model->setIconProvider(nameOnlyIcons());
+                if (auto* print = qobject_cast<QPrintDialog*>(dialog))
+                    guardPrintOutput(print);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
+QtDialogSeam::QtDialogSeam()
+{
+    static bool guarded = false;
+    if (!guarded && qApp) {
+        guarded = true;
+        qApp->installEventFilter(new FileListingGuard(qApp));
+    }
+}
+
 DialogSeam& DialogSeam::instance() { return *installed(); }
+
+QWidget* DialogSeam::openModal(const QWidget* over)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal())
+            continue;
+        if (!over)
+            return w;
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (p == over)
+                return w;
+    }
+    return nullptr;
+}
 
 std::unique_ptr<DialogSeam> DialogSeam::install(std::unique_ptr<DialogSeam> seam)
 {
@@ -145,7 +282,12 @@ bool QtDialogSeam::pageSetup(QPrinter* printer, QWidget* parent)
 bool QtDialogSeam::printDialog(QPrinter* printer, QWidget* parent)
 {
     QPrintDialog dialog(printer, topLevelOf(parent));
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Where the dialog's own Print button could not be guarded, the printout still
+    // never goes into a database in use.
+    return printer->outputFormat() != QPrinter::PdfFormat
+           || !refusedAsPrintOutput(parent, printer->outputFileName());
 }
 
 int QtDialogSeam::exec(QDialog* dialog)

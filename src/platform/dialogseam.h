@@ -50,16 +50,24 @@ public:
     virtual void beep() = 0;
     virtual bool openUrl(const QUrl& url) = 0;
 
+    // A modal window that is open now (a dialog running its own event loop), over
+    // the given window when one is given; none when there is none.
+    static QWidget* openModal(const QWidget* over = nullptr);
+
     // The installed seam; the Qt implementation until another one is installed.
     static DialogSeam& instance();
     // Installs a seam and answers the one it replaces.
     static std::unique_ptr<DialogSeam> install(std::unique_ptr<DialogSeam> seam);
 };
 
-// The program's own implementation: the real Qt dialogs.
+// The program's own implementation: the real Qt dialogs. The first one made also
+// sees to it that no dialog of the process, Qt's own included, opens a file it
+// lists: closing such a descriptor would drop this process's locks on an open
+// database.
 class QtDialogSeam : public DialogSeam
 {
 public:
+    QtDialogSeam();
     void message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                  const QString& informative) override;
     bool question(QWidget* parent, const QString& text, const QString& informative) override;
