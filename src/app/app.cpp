@@ -139,6 +139,23 @@ bool App::quit()
         }
         return false;
     }
+    // A sheet runs its own event loop as a stack object of the code that opened
+    // it; closing its main window now would delete the window, and the sheet with
+    // it, inside that loop. Ending the sheet for the user is no better: a cancelled
+    // key prompt of a backup still writes the backup. The user ends it first.
+    if (QWidget* sheet = DialogSeam::openModal()) {
+        sheet->raise();
+        sheet->activateWindow();
+        const QWidget* owner = sheet->parentWidget() ? sheet->parentWidget()->window() : nullptr;
+        const QString what =
+            owner ? QStringLiteral("Finish or cancel the dialog over the window \"%1\", then "
+                                   "quit again.")
+                        .arg(owner->windowTitle())
+                  : QStringLiteral("Finish or cancel the open dialog, then quit again.");
+        dialogs().message(nullptr, QMessageBox::Information,
+                          QStringLiteral("The program cannot quit while a dialog is open."), what);
+        return false;
+    }
     quitting_ = true;
     for (const QPointer<QWidget>& w : mainWindows_) {
         if (w && !w->close()) {

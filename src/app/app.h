@@ -44,8 +44,9 @@ public:
     void RelationsAdd(const QString& record);
 
     // Closes every main window and quits, writing the preferences on the way.
-    // Answers false when a window refused to close (nothing is quit then), or when
-    // an operation runs under the progress sheet (the quit follows once it ends).
+    // Answers false when a window refused to close (nothing is quit then), when a
+    // dialog is open (the user is told to end it first), or when an operation runs
+    // under the progress sheet (the quit follows once it ends).
     bool quit();
     bool isQuitting() const { return quitting_; }
 

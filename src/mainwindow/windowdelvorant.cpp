@@ -5,6 +5,7 @@
 #include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
 #include "controls/qvlistboxprinter.h"
+#include "platform/dialogseam.h"
 
 #include <QCloseEvent>
 #include <QPainter>
@@ -52,6 +53,13 @@ void WindowDelvorant::closeEvent(QCloseEvent* event)
                 close();
             });
         }
+        return;
+    }
+    // A sheet over this window runs its own event loop as a stack object of the
+    // code that opened it: the window, which would be deleted on closing, must
+    // outlive it.
+    if (DialogSeam::openModal(this)) {
+        event->ignore();
         return;
     }
     // Moving the focus away from the grids ends a cell edit while the connection
