@@ -1,7 +1,7 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/shellpeer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,49 +100,6 @@ public:
 private:
     QString path_;
     bool set_ = false;
-};
-
-// The sqlcipher shell kept running on a file with its input open, so that it can
-// sit idle, inside a read or inside a write transaction while the layer works.
-class Peer
-{
-public:
-    Peer(const QString& file, const QString& key)
-    {
-        shell_.setProcessChannelMode(QProcess::MergedChannels);
-        shell_.start(QStringLiteral("sqlcipher"), {file});
-        if (!key.isEmpty())
-            run(QStringLiteral("PRAGMA key = '%1';").arg(key)); // answers "ok"
-        // A lock of ours left behind shows as an error after this long.
-        run(QStringLiteral(".timeout 2000"));
-    }
-    ~Peer()
-    {
-        shell_.closeWriteChannel();
-        if (!shell_.waitForFinished(5000))
-            shell_.kill();
-    }
-    // Runs the lines and answers what the shell printed for them, once it has.
-    QString run(const QString& lines)
-    {
-        const QByteArray marker = "--- done " + QByteArray::number(++count_);
-        shell_.write(lines.toUtf8() + "\n.print " + marker + "\n");
-        QByteArray out;
-        const QDeadlineTimer deadline(20000);
-        while (!out.contains(marker) && !deadline.hasExpired()) {
-            if (!shell_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-                && shell_.state() != QProcess::Running)
-                break;
-            out += shell_.readAll();
-        }
-        if (!out.contains(marker))
-            return QStringLiteral("error: no answer from the shell: ") + QString::fromUtf8(out);
-        return QString::fromUtf8(out.left(out.indexOf(marker))).trimmed();
-    }
-
-private:
-    QProcess shell_;
-    int count_ = 0;
 };
 
 // What the sqlcipher shell reads in the file with the key: "<quick_check>|<names
@@ -351,7 +308,7 @@ private slots:
         bool ok;
         QString released;
         {
-            Peer peer(file, c.from);
+            ShellPeer peer(file, c.from);
             const QString held = peer.run(hold);
             QVERIFY2(!held.contains("error"), qPrintable(held));
             ok = runConversion(db, c);
@@ -488,12 +445,12 @@ private slots:
         bool ok;
         QString released;
         {
-            std::unique_ptr<Peer> peer;
+            std::unique_ptr<ShellPeer> peer;
             if (obstacle == QLatin1String("source locked")) {
-                peer = std::make_unique<Peer>(source, QString());
+                peer = std::make_unique<ShellPeer>(source, QString());
                 QCOMPARE(peer->run("BEGIN EXCLUSIVE;"), QString());
             } else if (obstacle == QLatin1String("target locked")) {
-                peer = std::make_unique<Peer>(target, targetKey);
+                peer = std::make_unique<ShellPeer>(target, targetKey);
                 const QString held = peer->run("BEGIN IMMEDIATE; CREATE TABLE t (name TEXT); "
                                                "INSERT INTO t VALUES ('peer');");
                 QVERIFY2(!held.contains("error"), qPrintable(held));
