@@ -109,8 +109,10 @@ public:
     // with `key` when one is given. The copy goes to a new file beside the target,
     // is read back whole, and only then takes the target's place, with the
     // target's mode and without a journal the old target left beside it. On failure
-    // the target is untouched and nothing else is left behind. The target must not
-    // be the database file itself.
+    // the target is untouched and nothing else is left behind. Refused (code 5,
+    // SQLITE_BUSY) when the target is a database open in this process or one of
+    // its companion files, or when another program has it open (asked just before
+    // the swap). The target must not be the database file itself.
     bool backUpToFile(const QString& targetPath, const QString& key);
 
     static QString libraryVersion();
