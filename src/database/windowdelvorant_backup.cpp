@@ -11,7 +11,8 @@
 
 // Tools > Backup: a copy of the open database in a file of the user's choice. The
 // copy is written to a new file beside the target, read back, and only then put
-// in place of the target; until then an existing target stays as it was.
+// in place of the target; until then an existing target stays as it was. A file
+// that a database of this program or another program is using is never replaced.
 
 namespace {
 
@@ -40,6 +41,21 @@ void WindowDelvorant::DatabaseBackup()
     if (fileOpenInAnotherWindow(target)) {
         ModuleGlobal::ALERT(this, QStringLiteral("The file is open in another window."),
                             QStringLiteral("Close that window first, or choose another name "
+                                           "for the backup."));
+        return;
+    }
+    if (SQLiteDatabase::fileInUse(target)) {
+        // The journal, log or shared-memory file of a database open here: the
+        // engine would read the copy as part of that database, or delete it.
+        ModuleGlobal::ALERT(this, QStringLiteral("The file belongs to a database open in this program."),
+                            QStringLiteral("Choose another name for the backup."));
+        return;
+    }
+    if (SQLiteDatabase::fileInUseByAnotherProcess(target)) {
+        // Whatever that program writes after the swap would go into the replaced
+        // file and be lost. Asked again just before the swap.
+        ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
+                            QStringLiteral("Close it there first, or choose another name "
                                            "for the backup."));
         return;
     }

@@ -3,8 +3,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QFileInfo>
-
 using sqlitelayer::Connection;
 using sqlitelayer::Statement;
 
@@ -30,22 +28,6 @@ std::unique_ptr<PreparedStatement> SQLiteDatabase::prepare(const QString& sql)
     }
     conn_->setOk();
     return std::unique_ptr<PreparedStatement>(new PreparedStatement(conn_, conn_->track(stmt)));
-}
-
-bool SQLiteDatabase::fileInUse(const QString& path)
-{
-    if (path.isEmpty())
-        return false;
-    const QString key = sqlitelayer::fileKey(path);
-    if (sqlitelayer::openFiles().contains(key))
-        return true;
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const QLatin1String end(suffix);
-        if (key.endsWith(end)
-            && sqlitelayer::openFiles().contains(sqlitelayer::fileKey(key.chopped(end.size()))))
-            return true;
-    }
-    return false;
 }
 
 PreparedStatement::PreparedStatement(std::shared_ptr<Connection> conn,

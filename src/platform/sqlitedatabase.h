@@ -109,8 +109,10 @@ public:
     // with `key` when one is given. The copy goes to a new file beside the target,
     // is read back whole, and only then takes the target's place, with the
     // target's mode and without a journal the old target left beside it. On failure
-    // the target is untouched and nothing else is left behind. The target must not
-    // be the database file itself.
+    // the target is untouched and nothing else is left behind. Refused (code 5,
+    // SQLITE_BUSY) when the target is a database open in this process or one of
+    // its companion files, or when another program has it open (asked just before
+    // the swap). The target must not be the database file itself.
     bool backUpToFile(const QString& targetPath, const QString& key);
 
     static QString libraryVersion();
@@ -159,6 +161,15 @@ public:
     // Opening and closing such a file outside the engine would drop the
     // process's locks on it.
     static bool fileInUse(const QString& path);
+    // Whether a process other than this one has the file open or locked, or the
+    // database it belongs to with any of its journal, write-ahead log and
+    // shared-memory file (an idle connection in rollback mode holds only a
+    // descriptor, an idle one in write-ahead-log mode a lock on the shared-memory
+    // file). Replacing such a file would throw away what that program writes.
+    // Read from the kernel's tables without opening the file; on Linux only,
+    // elsewhere it answers false. Another user's process shows only while it
+    // holds a lock.
+    static bool fileInUseByAnotherProcess(const QString& path);
 
     // While on, a statement that would begin or end a transaction (BEGIN, COMMIT,
     // END, ROLLBACK) fails when it is prepared, with SQLITE_AUTH and a message

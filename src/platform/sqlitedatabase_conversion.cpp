@@ -380,6 +380,12 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         conn_->setError(SQLITE_MISUSE, QStringLiteral("the backup file is the database file itself"));
         return false;
     }
+    // A database open here, or its journal, log or shared-memory file: the engine
+    // would take the copy for part of that database, or delete it.
+    if (fileInUse(targetPath)) {
+        conn_->setError(SQLITE_BUSY, QStringLiteral("the backup file is in use by this program"));
+        return false;
+    }
     if (!sqlite3_get_autocommit(db)) {
         conn_->setError(SQLITE_ERROR, QStringLiteral("cannot back up the database inside a transaction"));
         return false;
@@ -432,6 +438,11 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 
     if (::chmod(QFile::encodeName(tempPath).constData(), modeFor(targetPath)) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the backup file"));
+    // Another program with the target open would go on writing into the replaced
+    // file, and all it commits from now on would be lost. Asked last before the
+    // swap, so that little time is left for a program to open the file after it.
+    if (fileInUseByAnotherProcess(targetPath))
+        return fail(SQLITE_BUSY, QStringLiteral("the backup file is in use by another program"));
     // A journal or log left beside the old target would be played into the new
     // file at its first opening.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {

@@ -2,6 +2,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "support/menufixture.h"
+#include "support/shellpeer.h"
 #include "tools/examplescript.h"
 #include "controls/textareacode.h"
 
@@ -39,6 +40,12 @@ private:
             d->findChild<QPushButton*>(execute ? "PushButton1" : "PushButton2")->click();
             return d->result();
         });
+    }
+
+    // The current row's name, fit for a file name.
+    static QString tag()
+    {
+        return QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',').remove('\'');
     }
 
     static QStringList schemaRows(WindowDelvorant& w)
@@ -141,37 +148,124 @@ private slots:
         QCOMPARE(query(target, QString(), "PRAGMA integrity_check"), QString("ok"));
     }
 
-    // The database itself, by any name, and a file another window has open are
-    // refused with a note before anything is asked or written.
-    void backupRefusesOpenFiles()
+    // The database itself by any name, a file another window has open, and the
+    // journal, log or shared-memory file of either are refused with a note before
+    // anything is asked or written. Written over, a log or shared-memory file
+    // would make other programs read the database as malformed, and the engine
+    // would delete the "backup" when the window closes.
+    void backupRefusesFilesOpenHere_data()
     {
-        const QString path = freshFile("self.sqlite", QString(),
-                                       "CREATE TABLE t (a); INSERT INTO t VALUES (1);");
-        const QString other = freshFile("other.sqlite", QString(), "CREATE TABLE o (a);");
-        QVERIFY(QFile::link(path, dir_.filePath("link-to-self.sqlite")));
+        QTest::addColumn<QString>("chosen"); // a name in the row's folder
+        QTest::newRow("the database") << "self.sqlite";
+        QTest::newRow("the database by another spelling") << "./self.sqlite";
+        QTest::newRow("a link to the database") << "link-to-self.sqlite";
+        QTest::newRow("a file another window has open") << "other.sqlite";
+        QTest::newRow("the database's log") << "self.sqlite-wal";
+        QTest::newRow("the database's shared memory") << "self.sqlite-shm";
+        QTest::newRow("the database's journal") << "self.sqlite-journal";
+        QTest::newRow("the log of another window's file") << "other.sqlite-wal";
+    }
+
+    void backupRefusesFilesOpenHere()
+    {
+        QFETCH(QString, chosen);
+        const QString folder = dir_.filePath("open-" + tag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + "/self.sqlite";
+        const QString other = folder + "/other.sqlite";
+        QVERIFY(makeDatabase(path, QString(), "CREATE TABLE t (a); INSERT INTO t VALUES (1);"));
+        QVERIFY(makeDatabase(other, QString(), "CREATE TABLE o (a);"));
+        QVERIFY(QFile::link(path, folder + "/link-to-self.sqlite"));
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(path));
         WindowDelvorant second;
         QVERIFY(second.DatabaseOpen(other));
+        // Rows that so far stand only in the write-ahead logs.
+        QVERIFY(w.MyDatabaseSQlite->sqlExecute("INSERT INTO t VALUES (2)"));
+        QVERIFY(second.MyDatabaseSQlite->sqlExecute("INSERT INTO o VALUES (3)"));
         const int errors = errorLogCount();
 
-        const QStringList refused = {path, dir_.filePath("./self.sqlite"), dir_.filePath("link-to-self.sqlite"),
-                                     other};
-        for (const QString& target : refused) {
-            seam->calls.clear();
-            seam->answerSaveFile(target);
-            QVERIFY(choose(&w, "ToolsBackup"));
-            QCOMPARE(seam->callsOf("dialog").size(), 0); // no key sheet
-            QCOMPARE(seam->callsOf("message").size(), 1);
-            QVERIFY(seam->callsOf("message").at(0).text != QString("Backup finished!"));
-            QVERIFY(seam->callsOf("message").at(0).modalToWindow);
-        }
-        QCOMPARE(errorLogCount(), errors);
-        QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
-        QCOMPARE(query(other, QString(), "SELECT group_concat(name) FROM sqlite_master"), QString("o"));
+        seam->answerSaveFile(folder + "/" + chosen);
+        // Answered, so that a backup that goes ahead runs to its end.
+        answerPassword(*seam, QString(), "Encrypt", "Without Encryption");
+        QVERIFY(choose(&w, "ToolsBackup"));
+        // Both files read whole for another program while the windows have them open.
+        QCOMPARE(runShell("sqlite3", {path}, "PRAGMA quick_check; SELECT group_concat(a) FROM t;\n"),
+                 QString("ok\n1,2"));
+        QCOMPARE(runShell("sqlite3", {other}, "PRAGMA quick_check; SELECT group_concat(a) FROM o;\n"),
+                 QString("ok\n3"));
         QVERIFY(w.MyDatabaseSQlite->isConnected());
+        QCOMPARE(query(path, QString(), "SELECT group_concat(a) FROM t"), QString("1,2"));
+        QCOMPARE(query(other, QString(), "SELECT group_concat(name) FROM sqlite_master"), QString("o"));
+        QCOMPARE(seam->callsOf("dialog").size(), 0); // no key sheet
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QVERIFY(seam->callsOf("message").at(0).text != QString("Backup finished!"));
+        QVERIFY(seam->callsOf("message").at(0).modalToWindow);
+        QCOMPARE(errorLogCount(), errors);
         QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // Another program with the chosen file open, idle, reading or inside a write
+    // transaction, or with the database open whose log is chosen: the backup is
+    // refused with a note before the key is asked, nothing is written, and all
+    // that program commits afterwards is in its file.
+    void backupRefusesFilesAnotherProgramHas_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("hold");    // what the other program runs before the backup
+        QTest::addColumn<QString>("release"); // ...and after it
+        QTest::addColumn<QString>("suffix");  // added to its file's name for the chosen name
+        const QString create = "CREATE TABLE theirs (a);";
+        const QString read = "SELECT count(*) FROM old;";
+        QTest::newRow("writing, rollback") << false << "BEGIN IMMEDIATE; " + create << "COMMIT;" << "";
+        QTest::newRow("writing, wal") << true << "BEGIN IMMEDIATE; " + create << "COMMIT;" << "";
+        QTest::newRow("reading, rollback") << false << "BEGIN; " + read << "COMMIT; " + create << "";
+        QTest::newRow("idle, rollback") << false << read << create << "";
+        QTest::newRow("idle, wal") << true << read << create << "";
+        QTest::newRow("idle, wal, its log chosen") << true << read << create << "-wal";
+    }
+
+    void backupRefusesFilesAnotherProgramHas()
+    {
+        QFETCH(bool, wal);
+        QFETCH(QString, hold);
+        QFETCH(QString, release);
+        QFETCH(QString, suffix);
+        const QString path = freshFile("source-" + tag() + ".sqlite", QString(), "CREATE TABLE fresh (a);");
+        const QString held = freshFile("held-" + tag() + ".sqlite", QString(),
+                                       QString(wal ? "PRAGMA journal_mode = WAL;" : "")
+                                           + "CREATE TABLE old (a); INSERT INTO old VALUES (1);");
+        QVERIFY(!path.isEmpty() && !held.isEmpty());
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+
+        QString released;
+        {
+            ShellPeer peer(held, QString());
+            const QString answer = peer.run(hold);
+            QVERIFY2(!answer.contains("rror"), qPrintable(answer));
+            seam->answerSaveFile(held + suffix);
+            // Answered, so that a backup that goes ahead runs to its end.
+            answerPassword(*seam, QString(), "Encrypt", "Without Encryption");
+            QVERIFY(choose(&w, "ToolsBackup"));
+            released = peer.run(release);
+        }
+        QVERIFY2(!released.contains("rror"), qPrintable(released));
+        QCOMPARE(query(held, QString(),
+                       "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master ORDER BY name)"),
+                 QString("old,theirs"));
+        QCOMPARE(query(held, QString(), "SELECT count(*) FROM old"), QString("1"));
+        QCOMPARE(query(held, QString(), "PRAGMA integrity_check"), QString("ok"));
+        QCOMPARE(seam->callsOf("dialog").size(), 0); // no key sheet
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QCOMPARE(seam->callsOf("message").at(0).text, QString("The file is in use by another program."));
+        QVERIFY(seam->callsOf("message").at(0).modalToWindow);
+        QCOMPARE(errorLogCount(), errors);
+        const QStringList left = QDir(dir_.path()).entryList({".held-*"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     }
 
     // A folder the backup cannot write into: the failure is logged and shown,

@@ -1,7 +1,7 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/shellpeer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,49 +100,6 @@ public:
 private:
     QString path_;
     bool set_ = false;
-};
-
-// The sqlcipher shell kept running on a file with its input open, so that it can
-// sit idle, inside a read or inside a write transaction while the layer works.
-class Peer
-{
-public:
-    Peer(const QString& file, const QString& key)
-    {
-        shell_.setProcessChannelMode(QProcess::MergedChannels);
-        shell_.start(QStringLiteral("sqlcipher"), {file});
-        if (!key.isEmpty())
-            run(QStringLiteral("PRAGMA key = '%1';").arg(key)); // answers "ok"
-        // A lock of ours left behind shows as an error after this long.
-        run(QStringLiteral(".timeout 2000"));
-    }
-    ~Peer()
-    {
-        shell_.closeWriteChannel();
-        if (!shell_.waitForFinished(5000))
-            shell_.kill();
-    }
-    // Runs the lines and answers what the shell printed for them, once it has.
-    QString run(const QString& lines)
-    {
-        const QByteArray marker = "--- done " + QByteArray::number(++count_);
-        shell_.write(lines.toUtf8() + "\n.print " + marker + "\n");
-        QByteArray out;
-        const QDeadlineTimer deadline(20000);
-        while (!out.contains(marker) && !deadline.hasExpired()) {
-            if (!shell_.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-                && shell_.state() != QProcess::Running)
-                break;
-            out += shell_.readAll();
-        }
-        if (!out.contains(marker))
-            return QStringLiteral("error: no answer from the shell: ") + QString::fromUtf8(out);
-        return QString::fromUtf8(out.left(out.indexOf(marker))).trimmed();
-    }
-
-private:
-    QProcess shell_;
-    int count_ = 0;
 };
 
 // What the sqlcipher shell reads in the file with the key: "<quick_check>|<names
@@ -297,6 +254,16 @@ private:
     QString path(const QString& name) const { return dir_.filePath(name); }
     static QString tag() { return QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(','); }
 
+    // The columns of a row in which another program holds a file, after the
+    // row's first column: the file's journal mode and what that program runs
+    // before and after our call.
+    static void addPeerColumns()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("hold");
+        QTest::addColumn<QString>("release");
+    }
+
     static void addConversionRows()
     {
         QTest::addColumn<QString>("op");
@@ -318,9 +285,7 @@ private slots:
     void refusedWhileAnotherProgramHasTheFile_data()
     {
         QTest::addColumn<QString>("op");
-        QTest::addColumn<bool>("wal");
-        QTest::addColumn<QString>("hold");    // what the other program runs before
-        QTest::addColumn<QString>("release"); // ...and after our call
+        addPeerColumns();
         const QString insert = QStringLiteral("INSERT INTO t (name) VALUES ('peer');");
         for (const char* op : {"encrypt", "decrypt", "change key"}) {
             const QString o = QString::fromLatin1(op);
@@ -351,7 +316,7 @@ private slots:
         bool ok;
         QString released;
         {
-            Peer peer(file, c.from);
+            ShellPeer peer(file, c.from);
             const QString held = peer.run(hold);
             QVERIFY2(!held.contains("error"), qPrintable(held));
             ok = runConversion(db, c);
@@ -488,12 +453,12 @@ private slots:
         bool ok;
         QString released;
         {
-            std::unique_ptr<Peer> peer;
+            std::unique_ptr<ShellPeer> peer;
             if (obstacle == QLatin1String("source locked")) {
-                peer = std::make_unique<Peer>(source, QString());
+                peer = std::make_unique<ShellPeer>(source, QString());
                 QCOMPARE(peer->run("BEGIN EXCLUSIVE;"), QString());
             } else if (obstacle == QLatin1String("target locked")) {
-                peer = std::make_unique<Peer>(target, targetKey);
+                peer = std::make_unique<ShellPeer>(target, targetKey);
                 const QString held = peer->run("BEGIN IMMEDIATE; CREATE TABLE t (name TEXT); "
                                                "INSERT INTO t VALUES ('peer');");
                 QVERIFY2(!held.contains("error"), qPrintable(held));
@@ -517,6 +482,53 @@ private slots:
             QCOMPARE(shellRead(target, targetKey), QStringLiteral("ok|peer"));
         else if (obstacle == QLatin1String("source locked"))
             QCOMPARE(query(target, targetKey, "SELECT count(*) FROM sqlite_master"), QStringLiteral("0"));
+        QCOMPARE(leftovers(dir_.path()), QStringList());
+    }
+
+    // A backup into a file that another program has open, idle or writing, is
+    // refused, by the engine's copy and by the export alike: that program's writes
+    // all arrive, the target keeps what it held, and nothing is left beside it.
+    void backUpToFileRefusedWhileAnotherProgramHasTheTarget_data()
+    {
+        QTest::addColumn<QString>("backupKey");
+        addPeerColumns();
+        const QString insert = QStringLiteral("INSERT INTO t (name) VALUES ('peer');");
+        const QString read = QStringLiteral("SELECT count(*) FROM t;");
+        QTest::newRow("engine, rollback, writing") << QString() << false << "BEGIN IMMEDIATE; " + insert
+                                                   << QStringLiteral("COMMIT;");
+        QTest::newRow("engine, rollback, idle") << QString() << false << read << insert;
+        QTest::newRow("export, wal, idle") << QStringLiteral("backup key") << true << read << insert;
+    }
+    void backUpToFileRefusedWhileAnotherProgramHasTheTarget()
+    {
+        QFETCH(QString, backupKey);
+        QFETCH(bool, wal);
+        QFETCH(QString, hold);
+        QFETCH(QString, release);
+        const QString source = path("fsrc-" + tag() + ".sqlite");
+        const QString target = path("fdst-" + tag() + ".sqlite");
+        QVERIFY(makeSample(source, QString(), false, QStringLiteral("CREATE TABLE source_only (a);")));
+        QVERIFY(makeSample(target, QString(), wal));
+        SQLiteDatabase src;
+        src.setBusyTimeout(kBusyTimeoutMs);
+        src.setDatabaseFile(source);
+        QVERIFY(src.connect());
+        bool ok;
+        QString released;
+        {
+            ShellPeer peer(target, QString());
+            const QString held = peer.run(hold);
+            QVERIFY2(!held.contains("error"), qPrintable(held));
+            ok = withinTimeLimit("a backup", [&] { return src.backUpToFile(target, backupKey); });
+            released = peer.run(release);
+        }
+        QVERIFY2(!ok, "the backup replaced a file another program had open");
+        QCOMPARE(src.errorCode(), 5);
+        QVERIFY2(src.errorMessage().contains("in use by another program"), qPrintable(src.errorMessage()));
+        QVERIFY2(!released.contains("error"), qPrintable(released));
+        QCOMPARE(shellRead(target, QString()), QStringLiteral("ok|alpha,beta,gamma,peer"));
+        QCOMPARE(query(target, QString(), "SELECT count(*) FROM sqlite_master WHERE name = 'source_only'"),
+                 QStringLiteral("0"));
         QCOMPARE(leftovers(dir_.path()), QStringList());
     }
 

@@ -1,10 +1,13 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/shellpeer.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // The SQLite layer against real files: plain and encrypted, conversions between
 // them, and files exchanged with the sqlcipher and sqlite3 shells.
@@ -197,6 +200,58 @@ private slots:
         QVERIFY(!SQLiteDatabase::fileInUse(file));
         QVERIFY(!insert->execute());
         QCOMPARE(db.errorCode(), 21);
+    }
+
+    // Another program has a file when it is idle on it in either journal mode or
+    // writing in it, also when the name asked about is a hard link or one of the
+    // file's companions. Our own connection on the file does not count.
+    void fileInUseByAnotherProcess_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<QString>("peerRuns"); // what the other program runs; empty: none runs
+        QTest::addColumn<QString>("asked");    // added to the file's name for the name asked about
+        QTest::addColumn<bool>("inUse");
+        const QString read = QStringLiteral("SELECT count(*) FROM t;");
+        const QString write = QStringLiteral("BEGIN IMMEDIATE; INSERT INTO t (name) VALUES ('x');");
+        QTest::newRow("only ours, rollback") << false << QString() << QString() << false;
+        QTest::newRow("only ours, wal") << true << QString() << QString() << false;
+        QTest::newRow("idle, rollback") << false << read << QString() << true;
+        QTest::newRow("idle, wal") << true << read << QString() << true;
+        QTest::newRow("writing, rollback") << false << write << QString() << true;
+        QTest::newRow("idle, rollback, hard link") << false << read << QStringLiteral("-hardlink") << true;
+        QTest::newRow("idle, rollback, journal") << false << read << QStringLiteral("-journal") << true;
+        QTest::newRow("idle, wal, log") << true << read << QStringLiteral("-wal") << true;
+        QTest::newRow("idle, wal, shared memory") << true << read << QStringLiteral("-shm") << true;
+    }
+    void fileInUseByAnotherProcess()
+    {
+        QFETCH(bool, wal);
+        QFETCH(QString, peerRuns);
+        QFETCH(QString, asked);
+        QFETCH(bool, inUse);
+        const QString file = path(QString::fromLatin1(QTest::currentDataTag()).remove(',').replace(' ', '-')
+                                  + ".sqlite");
+        makeSample(file, QString());
+        if (!wal)
+            QCOMPARE(runShell("sqlite3", file, "PRAGMA journal_mode = DELETE;"), QString("delete"));
+        if (asked == QLatin1String("-hardlink"))
+            QVERIFY(::link(QFile::encodeName(file).constData(),
+                           QFile::encodeName(file + asked).constData()) == 0);
+        SQLiteDatabase ours;
+        ours.setDatabaseFile(file);
+        QVERIFY(ours.connect());
+        QVERIFY(!wal || ours.setMultiUser(true));
+        QVERIFY(ours.selectSQL("SELECT count(*) FROM t"));
+        std::unique_ptr<ShellPeer> peer;
+        if (!peerRuns.isEmpty()) {
+            peer = std::make_unique<ShellPeer>(file, QString());
+            const QString answer = peer->run(peerRuns);
+            QVERIFY2(!answer.contains("rror"), qPrintable(answer));
+        }
+        QCOMPARE(SQLiteDatabase::fileInUseByAnotherProcess(file + asked), inUse);
+        peer.reset();
+        QVERIFY(!SQLiteDatabase::fileInUseByAnotherProcess(file + asked));
+        QVERIFY(!SQLiteDatabase::fileInUseByAnotherProcess(path("nowhere.sqlite")));
     }
 
     void schemaLists()
