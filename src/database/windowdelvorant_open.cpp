@@ -111,6 +111,14 @@ bool WindowDelvorant::DatabaseNew(const QString& file)
                                            "for the new database."));
         return false;
     }
+    // Another program with the file open, even idle, would go on writing into the
+    // deleted file and lose all it writes.
+    if (QFileInfo::exists(path) && SQLiteDatabase::fileInUseByAnotherProcess(path)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
+                            QStringLiteral("Close it there first, or choose another name "
+                                           "for the new database."));
+        return false;
+    }
     for (const QString& p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
                              path + QStringLiteral("-journal")}) {
         if (!removeIfPresent(p)) {

@@ -534,6 +534,11 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         return failOn(rc, targetDb);
     if (QFileInfo(realPath + QLatin1String("-wal")).size() > 0)
         return fail(SQLITE_BUSY, targetInUse);
+    // A program idle on the file in rollback mode holds no lock that the one taken
+    // above could have met, only its descriptor; it would go on writing into the
+    // replaced file.
+    if (fileInUseByAnotherProcess(realPath))
+        return fail(SQLITE_BUSY, targetInUse);
     if (::chmod(QFile::encodeName(tempPath).constData(), original.st_mode & 07777) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the converted copy"));
     const QByteArray realName = QFile::encodeName(realPath);

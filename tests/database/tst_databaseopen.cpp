@@ -1,5 +1,6 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/shellpeer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -244,6 +245,38 @@ private slots:
         answerPassword(*seam, QString(), "Encrypt", "Without Encryption");
         QVERIFY(second.DatabaseNew(file));
         QCOMPARE(tableNames(second), QString());
+    }
+
+    // Another program that has the file open, even idle, would go on writing into
+    // the deleted file; the file is not replaced under it.
+    void createRefusesFileAnotherProgramHas_data()
+    {
+        QTest::addColumn<bool>("wal");
+        QTest::newRow("rollback, idle") << false;
+        QTest::newRow("wal, idle") << true;
+    }
+    void createRefusesFileAnotherProgramHas()
+    {
+        QFETCH(bool, wal);
+        ScopedDialogs seam;
+        const QString file = path(wal ? "peer-wal.sqlite" : "peer-rollback.sqlite");
+        QVERIFY(makeDatabase(file, QString(),
+                             wal ? "PRAGMA journal_mode = WAL; CREATE TABLE keep (a);"
+                                 : "CREATE TABLE keep (a);"));
+        QString added;
+        {
+            ShellPeer peer(file, QString());
+            QCOMPARE(peer.run("SELECT count(*) FROM keep;"), QString("0"));
+            WindowDelvorant w;
+            QVERIFY(!w.DatabaseNew(file));
+            QCOMPARE(seam->callsOf("message").size(), 1);
+            QVERIFY2(seam->callsOf("message").first().text.contains("another program"),
+                     qPrintable(seam->callsOf("message").first().text));
+            QVERIFY(seam->callsOf("dialog").isEmpty()); // no key was asked for
+            added = peer.run("INSERT INTO keep VALUES ('theirs');");
+        }
+        QCOMPARE(added, QString());
+        QCOMPARE(query(file, QString(), "SELECT a FROM keep"), QString("theirs"));
     }
 
     void createFailures()

@@ -295,6 +295,8 @@ private slots:
             QTest::addRow("%s, wal, writing", op) << o << true << "BEGIN IMMEDIATE; " + insert << QStringLiteral("COMMIT;");
             QTest::addRow("%s, rollback, writing", op)
                 << o << false << "BEGIN IMMEDIATE; " + insert << QStringLiteral("COMMIT;");
+            // Idle in rollback mode it holds no lock at all, only its descriptor.
+            QTest::addRow("%s, rollback, idle", op) << o << false << QStringLiteral("SELECT count(*) FROM t;") << insert;
         }
     }
     void refusedWhileAnotherProgramHasTheFile()
