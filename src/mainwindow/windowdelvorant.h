@@ -554,6 +554,10 @@ private:
     // Whether two paths name the same file, whatever way each was written.
     static bool sameFile(const QString& a, const QString& b);
     void setTitleFromFile(const QString& path);
+    // After a connect: looks at the file before anything is written, then switches
+    // to multi-user mode, or leaves the connection read-only (reconnected so, for
+    // a damaged file) and logs why. False when the read-only reconnect failed.
+    bool checkBeforeWriting(SQLiteDatabase& db, const QString& place);
 
     Controls c_;
     std::vector<Placement> placements_;
