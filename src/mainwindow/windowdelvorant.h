@@ -128,7 +128,8 @@ public:
 
     // Connects to an existing file and reads its schema; asks once for a key when
     // the engine reports the file as encrypted or not a database. Cancelling that
-    // prompt closes the window.
+    // prompt closes the window. A damaged file, and one the engine can only read,
+    // is opened read-only, with one error-log entry that says why.
     bool DatabaseOpen(const QString& file);
     // Creates the file (replacing an existing one), encrypted when a key is given.
     bool DatabaseNew(const QString& file);

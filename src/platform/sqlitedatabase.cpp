@@ -359,9 +359,10 @@ bool SQLiteDatabase::open(OpenMode mode)
     if (immutable) {
         readOnlyCode_ = SQLITE_READONLY;
         readOnlyReason_ = QStringLiteral(
-            "The folder of the file cannot be written, and the engine creates the -wal and -shm "
-            "files of a database in multi-user mode there. The file is open read-only; changes "
-            "that other programs make to it meanwhile are not seen.");
+            "The engine cannot create or open the -wal and -shm files that a database in "
+            "multi-user mode needs beside it (the folder of the file cannot be written, or they "
+            "are another user's). The file is open read-only; changes that other programs make "
+            "to it meanwhile are not seen.");
     } else if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(db, "main") == 1) {
         readOnlyCode_ = SQLITE_READONLY;
         readOnlyReason_ = QStringLiteral("The file cannot be written: it is open read-only.");
