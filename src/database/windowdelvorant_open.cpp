@@ -88,10 +88,37 @@ bool WindowDelvorant::DatabaseOpen(const QString& file)
         }
     }
 
-    db.setMultiUser(true);
+    if (!checkBeforeWriting(db, place))
+        return false;
     CurrentDatabaseUsername = QApplication::applicationName();
     db.setUserName(CurrentDatabaseUsername);
     DatabaseSchemaRebuild();
+    return true;
+}
+
+bool WindowDelvorant::checkBeforeWriting(SQLiteDatabase& db, const QString& place)
+{
+    // Nothing is written before the file has been looked at: the switch to
+    // multi-user mode rewrites its header, and a damaged file must not have
+    // anything committed into it. Each of these ends in at most one entry.
+    QString check = QStringLiteral("Connect");
+    if (!db.isReadOnly()) {
+        if (!db.checkIntact(&check)) {
+            const QString reason = db.errorMessage()
+                                   + QStringLiteral(" It is open read-only, so that nothing is "
+                                                    "written into it.");
+            if (!db.connectReadOnly(db.errorCode(), reason)) {
+                IsNotDatabaseErrorSQlite(db, place, QStringLiteral("Connect"));
+                return false;
+            }
+        } else if (!db.setMultiUser(true)) {
+            // Another program's write transaction keeps the journal as it is; the
+            // window works on in the file's own mode.
+            IsNotDatabaseErrorSQlite(db, place, QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
+    }
+    if (!db.checkWritable())
+        IsNotDatabaseErrorSQlite(db, place, check);
     return true;
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int kCorrupt = 11; // SQLITE_CORRUPT
+
 // Fills three parallel lists from sqlite_master rows of one type: tbl_name, name
 // and sql (columns 3, 2 and 5); `eachRow` runs after each row's appends.
 template <typename EachRow>
@@ -88,6 +90,11 @@ QString WindowDelvorant::RecordCount(const QString& table)
     // One full count per table at every rebuild of the list.
     const QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + GetTableWithQuotes(table);
     RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql);
+    // A file opened read-only for its damage has had that damage logged once; a
+    // count that runs into it leaves the cell empty.
+    if (!rs && MyDatabaseSQlite->isReadOnlyForDamage()
+        && MyDatabaseSQlite->errorCode() == kCorrupt)
+        return QString();
     if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("WindowDelvorant.RecordCount"),
                                   sql))
         return QString();

@@ -128,7 +128,8 @@ public:
 
     // Connects to an existing file and reads its schema; asks once for a key when
     // the engine reports the file as encrypted or not a database. Cancelling that
-    // prompt closes the window.
+    // prompt closes the window. A damaged file, and one the engine can only read,
+    // is opened read-only, with one error-log entry that says why.
     bool DatabaseOpen(const QString& file);
     // Creates the file (replacing an existing one), encrypted when a key is given.
     bool DatabaseNew(const QString& file);
@@ -554,6 +555,10 @@ private:
     // Whether two paths name the same file, whatever way each was written.
     static bool sameFile(const QString& a, const QString& b);
     void setTitleFromFile(const QString& path);
+    // After a connect: looks at the file before anything is written, then switches
+    // to multi-user mode, or leaves the connection read-only (reconnected so, for
+    // a damaged file) and logs why. False when the read-only reconnect failed.
+    bool checkBeforeWriting(SQLiteDatabase& db, const QString& place);
 
     Controls c_;
     std::vector<Placement> placements_;

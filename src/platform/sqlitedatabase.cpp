@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 #include <cstring>
 
 using sqlitelayer::Connection;
@@ -107,6 +108,20 @@ int refuseTransactionStatements(void* context, int action, const char* operation
     return SQLITE_DENY;
 }
 
+// A file in multi-user mode needs its -wal and -shm beside it even to be read: in
+// a folder that cannot be written the engine fails to create them
+// (SQLITE_READONLY_DIRECTORY, or SQLITE_CANTOPEN for the -shm), whether the file
+// is opened for writing or only for reading. Read as immutable it needs neither.
+// That is safe only while no -wal holds committed pages and no journal waits to
+// be played back: reading without them would show an older state of the file.
+bool readableOnlyAsImmutable(int extendedCode, const QString& file)
+{
+    if (extendedCode != SQLITE_READONLY_DIRECTORY && (extendedCode & 0xff) != SQLITE_CANTOPEN)
+        return false;
+    return QFileInfo(file + QLatin1String("-wal")).size() == 0
+           && QFileInfo(file + QLatin1String("-journal")).size() == 0;
+}
+
 } // namespace
 
 namespace sqlitelayer {
@@ -127,6 +142,26 @@ int execOne(sqlite3* db, const char* sql, const QVariantList& params)
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// The first column of the first row; `rc`, when given, gets the failure code (0
+// when a row came back).
+qint64 pragmaInt(sqlite3* db, const char* sql, int* rc)
+{
+    sqlite3_stmt* stmt = nullptr;
+    qint64 value = 0;
+    int result = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(stmt);
+        if (result == SQLITE_ROW) {
+            value = sqlite3_column_int64(stmt, 0);
+            result = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (rc)
+        *rc = result;
+    return value;
 }
 
 // Open connections per file, so that a conversion never swaps a file out from
@@ -239,33 +274,25 @@ QString SQLiteDatabase::unquoteName(const QString& name)
     return name;
 }
 
-bool SQLiteDatabase::open(bool create)
+// Opens a handle on the file, keys it and reads the schema once: a wrong key or a
+// file that is no database shows here. Answers the engine's code, extended.
+int SQLiteDatabase::openHandle(int flags, bool immutable, sqlite3** handle, QString* message)
 {
-    close();
-    if (file_.isEmpty()) {
-        conn_->setError(SQLITE_CANTOPEN, QStringLiteral("no database file"));
-        return false;
-    }
-    if (create) {
-        // Never turn an existing file into something else: creating means a new file.
-        QFileInfo info(file_);
-        if (info.exists() && info.size() > 0) {
-            conn_->setError(SQLITE_CANTOPEN, QStringLiteral("the file already exists"));
-            return false;
-        }
+    *handle = nullptr;
+    QByteArray name = QFile::encodeName(file_);
+    if (immutable) {
+        // The engine takes no lock on an immutable file and never looks for its
+        // -wal or -shm; opened read-only, it cannot write to it either.
+        name = "file:" + QUrl::toPercentEncoding(file_, "/") + "?mode=ro&immutable=1";
+        flags |= SQLITE_OPEN_URI;
     }
     sqlite3* db = nullptr;
-    // A connection is only ever used by the thread that opened it, so the engine
-    // need not lock its own mutexes around every call (a large share of the time
-    // spent stepping through a big result).
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    int rc = sqlite3_open_v2(QFile::encodeName(file_).constData(), &db, flags, nullptr);
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
-        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                   : QString::fromUtf8(sqlite3_errstr(rc));
+        *message = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                      : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        conn_->setError(rc & 0xff, message);
-        return false;
+        return rc;
     }
     silenceCipherLog(db);
     sqlite3_busy_timeout(db, busyTimeoutMs_);
@@ -273,16 +300,54 @@ bool SQLiteDatabase::open(bool create)
     if (!key_.isEmpty())
         sqlite3_key_v2(db, "main", key_.constData(), int(key_.size()));
 
-    // Read the schema once: a wrong key or a file that is no database shows here.
     rc = execOne(db, "SELECT count(*) FROM sqlite_master");
-    if (rc == SQLITE_OK && create) {
+    if (rc == SQLITE_OK && (flags & SQLITE_OPEN_CREATE)) {
         // Write the header now, so the file exists (and carries its encryption)
         // from the moment it is created.
         rc = execOne(db, "PRAGMA user_version = 0");
     }
     if (rc != SQLITE_OK) {
-        QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        *message = QString::fromUtf8(sqlite3_errmsg(db));
+        rc = sqlite3_extended_errcode(db);
         sqlite3_close_v2(db);
+        return rc;
+    }
+    *handle = db;
+    return SQLITE_OK;
+}
+
+bool SQLiteDatabase::open(OpenMode mode)
+{
+    close();
+    if (file_.isEmpty()) {
+        conn_->setError(SQLITE_CANTOPEN, QStringLiteral("no database file"));
+        return false;
+    }
+    if (mode == OpenMode::Create) {
+        // Never turn an existing file into something else: creating means a new file.
+        QFileInfo info(file_);
+        if (info.exists() && info.size() > 0) {
+            conn_->setError(SQLITE_CANTOPEN, QStringLiteral("the file already exists"));
+            return false;
+        }
+    }
+    // A connection is only ever used by the thread that opened it, so the engine
+    // need not lock its own mutexes around every call (a large share of the time
+    // spent stepping through a big result).
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE)
+                      | SQLITE_OPEN_NOMUTEX | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    QString message;
+    const int rc = openHandle(flags, false, &db, &message);
+    bool immutable = false;
+    if (rc != SQLITE_OK && mode != OpenMode::Create
+        && readableOnlyAsImmutable(rc, fileKey(file_))) {
+        QString immutableMessage;
+        immutable = openHandle(SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, true, &db,
+                               &immutableMessage)
+                    == SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && !immutable) {
         conn_->setError(rc & 0xff, message);
         return false;
     }
@@ -291,12 +356,42 @@ bool SQLiteDatabase::open(bool create)
         sqlite3_set_authorizer(db, refuseTransactionStatements, conn_.get());
     conn_->setOk();
     multiUser_ = false;
+    if (immutable) {
+        readOnlyCode_ = SQLITE_READONLY;
+        readOnlyReason_ = QStringLiteral(
+            "The engine cannot create or open the -wal and -shm files that a database in "
+            "multi-user mode needs beside it (the folder of the file cannot be written, or they "
+            "are another user's). The file is open read-only; changes that other programs make "
+            "to it meanwhile are not seen.");
+    } else if (mode != OpenMode::ReadOnly && sqlite3_db_readonly(db, "main") == 1) {
+        readOnlyCode_ = SQLITE_READONLY;
+        readOnlyReason_ = QStringLiteral("The file cannot be written: it is open read-only.");
+    }
     openKey_ = fileKey(file_);
     ++openFiles()[openKey_];
     return true;
 }
 
-bool SQLiteDatabase::connect() { return open(false); }
+bool SQLiteDatabase::connect() { return open(OpenMode::Existing); }
+
+bool SQLiteDatabase::connectReadOnly(int code, const QString& reason)
+{
+    if (!open(OpenMode::ReadOnly))
+        return false;
+    readOnlyCode_ = code;
+    readOnlyReason_ = reason;
+    return true;
+}
+
+bool SQLiteDatabase::checkWritable()
+{
+    if (readOnlyReason_.isEmpty()) {
+        conn_->setOk();
+        return true;
+    }
+    conn_->setError(readOnlyCode_, readOnlyReason_);
+    return false;
+}
 
 void SQLiteDatabase::setBusyTimeout(int milliseconds)
 {
@@ -305,7 +400,7 @@ void SQLiteDatabase::setBusyTimeout(int milliseconds)
         sqlite3_busy_timeout(conn_->db, busyTimeoutMs_);
 }
 
-bool SQLiteDatabase::createDatabaseFile() { return open(true); }
+bool SQLiteDatabase::createDatabaseFile() { return open(OpenMode::Create); }
 
 void SQLiteDatabase::close()
 {
@@ -314,6 +409,8 @@ void SQLiteDatabase::close()
     conn_->finalizeAll();
     sqlite3_close_v2(conn_->db);
     conn_->db = nullptr;
+    readOnlyCode_ = 0;
+    readOnlyReason_.clear();
     if (--openFiles()[openKey_] <= 0)
         openFiles().remove(openKey_);
     openKey_.clear();

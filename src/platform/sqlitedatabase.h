@@ -83,11 +83,38 @@ public:
     QString userName() const { return userName_; }
 
     // Opens the existing file. The schema is read once, so a missing or wrong key,
-    // or a file that is not a database, fails here with code 26.
+    // or a file that is not a database, fails here with code 26. A file that can
+    // only be read connects read-only (see readOnlyReason).
     bool connect();
+    // Connects to the existing file without write access: nothing can be written
+    // through the connection, not even its journal mode. `code` and `reason` are
+    // what checkWritable reports from then on.
+    bool connectReadOnly(int code, const QString& reason);
     // Creates the file (encrypted when a key is set) and connects to it.
     bool createDatabaseFile();
     bool isConnected() const { return conn_->db != nullptr; }
+
+    // Why the connection cannot write, for the user; empty while it can. A file
+    // that the engine could open only for reading (no write permission), and a
+    // file in multi-user mode in a folder where the engine cannot create the -wal
+    // and -shm it keeps beside it, connect read-only by themselves.
+    QString readOnlyReason() const { return readOnlyReason_; }
+    bool isReadOnly() const { return !readOnlyReason_.isEmpty(); }
+    // Whether the connection was made read-only because the file is damaged.
+    bool isReadOnlyForDamage() const { return readOnlyCode_ == kDamaged; }
+    // Answers true for a connection that can write; otherwise false, with the
+    // read-only code and reason as the error state.
+    bool checkWritable();
+    // Looks for damage that costs little to find, reading only: whether the whole
+    // schema reads, whether a plain file's header fits the file, and, for a file
+    // of at most kQuickCheckBytes, the engine's quick check. Answers false when it
+    // finds some, with code 11 (SQLITE_CORRUPT) and what it found as the error
+    // state, and the check that found it in `check`. Failures that say nothing
+    // about the file (a lock held elsewhere) count as no damage.
+    bool checkIntact(QString* check = nullptr);
+    // Up to this size (all pages, those in the -wal included) the quick check
+    // takes a few milliseconds.
+    static constexpr qint64 kQuickCheckBytes = 512 * 1024;
     // Finalises every statement still open, then closes. Harmless when closed.
     void close();
 
@@ -205,7 +232,11 @@ public:
     static QString unquoteName(const QString& name);
 
 private:
-    bool open(bool create);
+    enum class OpenMode { Existing, Create, ReadOnly };
+    static constexpr int kDamaged = 11; // SQLITE_CORRUPT
+
+    bool open(OpenMode mode);
+    int openHandle(int flags, bool immutable, sqlite3** handle, QString* message);
     bool replaceWithKey(const QByteArray& newKey);
     bool convert(const QString& targetPath, const QByteArray& targetKey, SQLiteDatabase* reopen);
     bool reopenAfterReplace();
@@ -217,6 +248,8 @@ private:
     QByteArray key_;
     QString userName_;
     bool multiUser_ = false;
+    int readOnlyCode_ = 0;
+    QString readOnlyReason_;
     bool textLeftUnrun_ = false;
     int busyTimeoutMs_;
 };

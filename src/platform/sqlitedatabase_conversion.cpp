@@ -20,28 +20,9 @@
 using sqlitelayer::execOne;
 using sqlitelayer::fileKey;
 using sqlitelayer::openFiles;
+using sqlitelayer::pragmaInt;
 
 namespace {
-
-// The first column of the first row; `rc`, when given, gets the failure code (0
-// when a row came back).
-qint64 pragmaInt(sqlite3* db, const char* sql, int* rc = nullptr)
-{
-    sqlite3_stmt* stmt = nullptr;
-    qint64 value = 0;
-    int result = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (result == SQLITE_OK) {
-        result = sqlite3_step(stmt);
-        if (result == SQLITE_ROW) {
-            value = sqlite3_column_int64(stmt, 0);
-            result = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(stmt);
-    if (rc)
-        *rc = result;
-    return value;
-}
 
 // Gives the export copy the database's own value of a header setting.
 int copySetting(sqlite3* db, const char* name)
@@ -292,6 +273,9 @@ bool SQLiteDatabase::decrypt()
 // old one must not open it any more.
 bool SQLiteDatabase::replaceWithKey(const QByteArray& newKey)
 {
+    // A file open read-only stays as it is: its converted copy would take its place.
+    if (!checkWritable())
+        return false;
     if (!convert(file_, newKey, this))
         return keepConnectedAfterFailure();
     QByteArray oldKey = key_;
@@ -574,7 +558,7 @@ bool SQLiteDatabase::keepConnectedAfterFailure()
 bool SQLiteDatabase::reopenAfterReplace()
 {
     const bool wasMultiUser = multiUser_;
-    if (!open(false))
+    if (!open(OpenMode::Existing))
         return false;
     if (wasMultiUser)
         return setMultiUser(true);

@@ -14,6 +14,10 @@ namespace sqlitelayer {
 // error state afterwards.
 int execOne(sqlite3* db, const char* sql, const QVariantList& params = {});
 
+// The first column of the first row of a statement on a bare handle; `rc`, when
+// given, gets the failure code (0 when a row came back).
+qint64 pragmaInt(sqlite3* db, const char* sql, int* rc = nullptr);
+
 // Open connections per file, so that a conversion never swaps a file out from
 // under another connection of this process (two windows on one file).
 QHash<QString, int>& openFiles();
