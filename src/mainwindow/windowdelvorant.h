@@ -348,6 +348,9 @@ public:
     void TabPanelRelationen_TabChanged();
     // "Foreign Keys...": the relation editor, then a reload so the tabs follow.
     void BevelButtonEditLinks_Action();
+    // The button is enabled only while the window's connection is connected to
+    // its file; opening, creating and closing the file call this.
+    void updateEditLinksEnabled();
     // Removes the stored records of that database from ArrayRelationen; the
     // foreign-key records stay (database/windowdelvorant_relations.cpp).
     void RelationsDelete(const QString& databaseName);
