@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 // Binding a main window to its database file: open, create and close.
@@ -54,6 +55,8 @@ bool WindowDelvorant::fileOpenInAnotherWindow(const QString& path) const
 
 bool WindowDelvorant::DatabaseOpen(const QString& file)
 {
+    // Whichever way the open ends, "Foreign Keys..." follows the connection.
+    const auto followConnection = qScopeGuard([this] { updateEditLinksEnabled(); });
     MyDatabaseSQliteFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     CurrentDatabase = QStringLiteral("SQlite");
     if (MyDatabaseSQliteFile.isEmpty() || !QFileInfo::exists(MyDatabaseSQliteFile))
@@ -124,6 +127,7 @@ bool WindowDelvorant::checkBeforeWriting(SQLiteDatabase& db, const QString& plac
 
 bool WindowDelvorant::DatabaseNew(const QString& file)
 {
+    const auto followConnection = qScopeGuard([this] { updateEditLinksEnabled(); });
     MyDatabaseSQliteFile = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
     CurrentDatabase = QStringLiteral("SQlite");
     if (MyDatabaseSQliteFile.isEmpty())
@@ -201,4 +205,5 @@ void WindowDelvorant::DatabaseClose()
     CurrentRecordSubSet.reset();
     if (CurrentDatabase == QLatin1String("SQlite"))
         MyDatabaseSQlite->close();
+    updateEditLinksEnabled();
 }

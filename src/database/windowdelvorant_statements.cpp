@@ -44,7 +44,7 @@ bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
     db.sqlExecute(sql);
     db.setTransactionStatementsRefused(false);
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
-        db.rollback();
+        rollbackChecked(place);
         return false;
     }
 
@@ -52,10 +52,26 @@ bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
     // the transaction open: it is rolled back and the caller hears of the failure.
     db.commit();
     if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT"))) {
-        db.rollback();
+        rollbackChecked(place);
         return false;
     }
     return true;
+}
+
+bool WindowDelvorant::rollbackChecked(const QString& place)
+{
+    // A transaction left open would keep every later edit of the window
+    // uncommitted, and closing the file would throw them away. A ROLLBACK that
+    // fails (the engine was interrupted, or refused it) leaves the transaction
+    // open: it is logged and run once more, and a second failure is logged too.
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const QString rollback = QStringLiteral("ROLLBACK");
+    if (db.rollback())
+        return true;
+    IsNotDatabaseErrorSQlite(db, place, rollback);
+    if (db.inTransaction() && !db.rollback())
+        IsNotDatabaseErrorSQlite(db, place, rollback);
+    return !db.inTransaction();
 }
 
 RecordSetPtr WindowDelvorant::SQLTableSchema()

@@ -303,6 +303,10 @@ public:
     // True when the connection's last call succeeded; otherwise one entry goes to
     // the error log and the answer is false.
     bool IsNotDatabaseErrorSQlite(SQLiteDatabase& db, const QString& place, const QString& sql);
+    // Rolls back the connection's open transaction. A ROLLBACK that fails is
+    // logged under the place and run once more; true when no transaction is left
+    // open (a second failure is logged as well).
+    bool rollbackChecked(const QString& place);
     QString GetTableWithQuotes(const QString& name) const;
     QString GetDatabaseName() const override;
 
@@ -348,6 +352,9 @@ public:
     void TabPanelRelationen_TabChanged();
     // "Foreign Keys...": the relation editor, then a reload so the tabs follow.
     void BevelButtonEditLinks_Action();
+    // The button is enabled only while the window's connection is connected to
+    // its file; opening, creating and closing the file call this.
+    void updateEditLinksEnabled();
     // Removes the stored records of that database from ArrayRelationen; the
     // foreign-key records stay (database/windowdelvorant_relations.cpp).
     void RelationsDelete(const QString& databaseName);
@@ -413,7 +420,9 @@ public:
     void BevelButtonSubSpeed_Action();
     // Explains sql and gathers the statistics of table; the statistics are
     // gathered inside a transaction, or a savepoint of an open one, that is rolled
-    // back, so the database is left as it was. A beep only when sql is empty.
+    // back, so the database is left as it was. Should the rollback to the
+    // savepoint fail, the whole transaction is rolled back, the user's pending
+    // changes with it. A beep only when sql is empty.
     void QueryAnalysis(const QString& sql, const QString& table, const QString& place);
     void bindQueryAnalysis();
 

@@ -226,6 +226,8 @@ void WindowDelvorant::CreateControls()
 
     c.BevelButtonEditLinks = makeBevelButton(area, QStringLiteral("BevelButtonEditLinks"),
                                              QStringLiteral("Foreign Keys..."));
+    // Enabled once the window has connected to its file.
+    c.BevelButtonEditLinks->setEnabled(false);
     place(c.BevelButtonEditLinks, {1137, 527, 143, 22}, R | B);
 
     c.ListboxDatenSubrecords = makeGrid(area, QStringLiteral("ListboxDatenSubrecords"));

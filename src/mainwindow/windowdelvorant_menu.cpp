@@ -90,10 +90,12 @@ bool WindowDelvorant::_ToolsOptimize_Action()
 
 // The conversions write a verified copy, put it in place of the file and connect
 // the window's connection to it again, with the new key or none; on failure the
-// file stays as it was and the connection on it.
+// file stays as it was and the connection on it. Should the connection fail to
+// come back, the buttons that need it follow.
 bool WindowDelvorant::_ToolsDecryptDatabase_Action()
 {
     MyDatabaseSQlite->decrypt();
+    updateEditLinksEnabled();
     if (IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"),
                                  QStringLiteral("Decrypt")))
         ALERT(this, QStringLiteral("The database is decrypted!"), QString());
@@ -107,6 +109,7 @@ bool WindowDelvorant::_ToolsEncryptDatabase_Action()
         return true;
     MyDatabaseSQlite->encrypt(key);
     key.fill(QLatin1Char(' '));
+    updateEditLinksEnabled();
     // The log names the operation, never the key.
     IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"),
                              QStringLiteral("Encrypt"));

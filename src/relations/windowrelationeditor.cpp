@@ -370,8 +370,10 @@ void WindowRelationEditor::PushButton1_Action()
 {
     WindowDelvorant* w = DelvorantWindow();
     App* app = App::instance();
-    // A main window that closed meanwhile keeps what it had: OK is Cancel then.
-    if (!w || !w->isVisible() || !app) {
+    // A main window that closed meanwhile keeps what it had, and one without a
+    // connected file has no relations of its own to store: OK is Cancel then.
+    // Storing would replace the relations of every file of that name.
+    if (!w || !w->isVisible() || !app || !w->MyDatabaseSQlite->isConnected()) {
         closeSheet(false);
         return;
     }

@@ -17,7 +17,8 @@ class RoundRectangle;
 // records in the main window's relation list.
 //
 // Each opening is a new editor, bound to its own main window by a guarded pointer;
-// should that window close meanwhile, OK behaves as Cancel.
+// should that window close meanwhile, or have no connected file, OK behaves as
+// Cancel.
 class WindowRelationEditor : public DialogFrame
 {
     Q_OBJECT

@@ -122,9 +122,18 @@ void VARNOLiveSetRecords(const QString& table, const QStringList& columns, const
             tell(place + failure);
     }
     if (!db->commit()) {
-        const QString message = db->errorMessage();
-        db->rollback();
-        tell(place + message);
+        // The transaction ends before any note is shown. A ROLLBACK that fails
+        // leaves it open on the window's connection, where it would keep every
+        // later edit uncommitted until the file is closed: it is run once more,
+        // and each failure is shown.
+        QStringList failures{db->errorMessage()};
+        if (!db->rollback()) {
+            failures << QStringLiteral("ROLLBACK: ") + db->errorMessage();
+            if (db->inTransaction() && !db->rollback())
+                failures << QStringLiteral("ROLLBACK: ") + db->errorMessage();
+        }
+        for (const QString& failure : std::as_const(failures))
+            tell(place + failure);
     }
 }
 

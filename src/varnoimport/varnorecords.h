@@ -38,7 +38,8 @@ double VARNOLiveGetRecords(SQLiteDatabase& db, const QString& table);
 bool VARNOLiveGetStruktur(const QString& table, QStringList& serverFields, QStringList& columns);
 
 // Writes one record reply into the table on DatabaseVARNO, all records in one
-// transaction. An error reply, a refused record and a failed transaction are shown.
+// transaction. An error reply, a refused record and a failed transaction are shown;
+// a failed commit is rolled back, and a rollback that fails is shown and repeated.
 void VARNOLiveSetRecords(const QString& table, const QStringList& columns, const QString& reply);
 
 // Inserts one record (its first value is the record identifier); the empty text

@@ -136,6 +136,58 @@ private slots:
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
     }
 
+    // A ROLLBACK that fails (here the engine interrupts it) is logged once and run
+    // again, so that no transaction stays open to swallow later edits; should the
+    // second one fail too, it is logged as well.
+    void failedRollbackIsLoggedAndRepeated_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("interrupts");
+        QTest::addColumn<QStringList>("logged");
+        QTest::addColumn<bool>("leftOpen");
+        const QString failing = "INSERT INTO t (name) VALUES ('gamma'); INSERT INTO nowhere VALUES (1)";
+        QTest::newRow("after a failed statement") << failing << 1 << QStringList{failing, "ROLLBACK"} << false;
+        QTest::newRow("after a failed commit")
+            << "INSERT INTO t (name) VALUES ('gamma'); INSERT INTO child VALUES (99)" << 1
+            << QStringList{"COMMIT", "ROLLBACK"} << false;
+        QTest::newRow("failing twice") << failing << 2 << QStringList{failing, "ROLLBACK", "ROLLBACK"} << true;
+    }
+
+    void failedRollbackIsLoggedAndRepeated()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, interrupts);
+        QFETCH(QStringList, logged);
+        QFETCH(bool, leftOpen);
+        ScopedDialogs seam;
+        std::unique_ptr<WindowDelvorant> w(openSample("rollback.sqlite"));
+        QVERIFY(w);
+        const QString path = w->MyDatabaseSQliteFile;
+        SQLiteDatabase& db = *w->MyDatabaseSQlite;
+        // A deferred foreign key is checked only at COMMIT.
+        QVERIFY(db.sqlExecute("PRAGMA foreign_keys = ON;"
+                              "CREATE TABLE child (pid INTEGER REFERENCES t(id) DEFERRABLE INITIALLY DEFERRED);"));
+        const int before = errorLogCount();
+
+        interruptStatement(db, "ROLLBACK", interrupts);
+        QVERIFY(!w->SQLExecute(text, "Test.Rollback"));
+        QCOMPARE(errorLogCount(), before + logged.size());
+        QCOMPARE(newestErrors(WindowErrorlog::ColStatement, int(logged.size())), logged);
+        QCOMPARE(newestErrors(WindowErrorlog::ColMethod, int(logged.size())),
+                 QStringList(logged.size(), "Test.Rollback"));
+        QCOMPARE(newestError(WindowErrorlog::ColError), QString("9"));
+        QCOMPARE(db.inTransaction(), leftOpen);
+        db.setProgressHandler(0, {});
+        if (leftOpen)
+            QVERIFY(db.rollback());
+
+        // An edit made afterwards, as a cell edit writes without a transaction of
+        // its own, is in the file once the window has closed it.
+        QVERIFY(db.sqlExecute("UPDATE t SET name = 'later' WHERE id = 1"));
+        w->DatabaseClose();
+        QCOMPARE(query(path, QString(), "SELECT group_concat(name) FROM t"), QString("later"));
+    }
+
     // The wrapper runs its text as one transaction: a statement of the text that
     // would begin or end a transaction is refused before it runs, and everything
     // before it is rolled back. Savepoints inside the transaction stay allowed.

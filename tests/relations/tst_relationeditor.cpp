@@ -387,6 +387,56 @@ private slots:
         QCOMPARE(seam->pendingAnswers(), 0);
     }
 
+    // A window without a connected database offers no "Foreign Keys...": never
+    // opened, started on a path that no longer exists, or reopened on a file the
+    // engine cannot open. An editor reached anyway treats OK as Cancel, so the stored relations
+    // of every file of that name stay. A later open enables the button again.
+    void noDatabaseStoresNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("never opened") << "never";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("failed reopen") << "reopen";
+    }
+
+    void noDatabaseStoresNothing()
+    {
+        QFETCH(QString, how);
+        ScopedDialogs seam;
+        App app;
+        const QStringList stored = ModuleGlobal::ArrayGlobaleRelationen;
+        WindowDelvorant w;
+        const QString elsewhere = dir_.filePath(how + "/shop.sqlite");
+        QVERIFY(QDir().mkpath(QFileInfo(elsewhere).path()));
+        if (how == "missing") {
+            QVERIFY(!w.DatabaseOpen(elsewhere));
+        } else if (how == "reopen") {
+            QVERIFY(makeDatabase(elsewhere, QString(), kFixture));
+            QVERIFY(w.DatabaseOpen(elsewhere));
+            QVERIFY(w.BevelButtonEditLinks()->isEnabled());
+            // A folder in the file's place: the engine cannot open it.
+            w.DatabaseClose();
+            QVERIFY(QFile::remove(elsewhere));
+            QVERIFY(QDir().mkdir(elsewhere));
+            QVERIFY(!w.DatabaseReload());
+        }
+        QVERIFY(!w.MyDatabaseSQlite->isConnected());
+        QVERIFY(!w.BevelButtonEditLinks()->isEnabled());
+        const StringList relations = w.ArrayRelationen;
+
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            e->BevelButtonNewRecord()->click();
+            e->PushButton1()->click();
+        }));
+        WindowRelationEditor::ShowMe(&w, QString());
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, stored);
+        QCOMPARE(w.ArrayRelationen, relations);
+
+        QVERIFY(w.DatabaseOpen(file_));
+        QVERIFY(w.BevelButtonEditLinks()->isEnabled());
+    }
+
     // An editor whose main window closed under it stores nothing, and one whose
     // window went altogether returns quietly.
     void windowGoneIsCancel()

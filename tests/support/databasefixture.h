@@ -12,6 +12,9 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <memory>
+#include <sqlcipher/sqlite3.h>
+
 // Small helpers for tests that open real database files in main windows.
 namespace fixture {
 
@@ -89,6 +92,40 @@ inline QString newestError(int column)
         return QString();
     QTableWidgetItem* item = WindowErrorlog::instance()->ListboxErrors()->item(0, column);
     return item ? item->text() : QString();
+}
+
+// One column of the newest `count` error-log entries, the oldest of them first.
+inline QStringList newestErrors(int column, int count)
+{
+    QStringList out;
+    for (int row = qMin(count, errorLogCount()) - 1; row >= 0; --row) {
+        QTableWidgetItem* item = WindowErrorlog::instance()->ListboxErrors()->item(row, column);
+        out << (item ? item->text() : QString());
+    }
+    return out;
+}
+
+// Makes the engine interrupt the next `times` runs of one statement of the
+// connection, named by its exact text: each fails with code 9 (SQLITE_INTERRUPT),
+// as a statement does whose progress handler answers true. An interrupted ROLLBACK
+// or ROLLBACK TO leaves the transaction open. Takes the connection's progress
+// handler; a pending statement no longer makes a ROLLBACK fail in this engine.
+inline void interruptStatement(SQLiteDatabase& db, const QString& sql, int times = 1)
+{
+    sqlite3* handle = db.handle();
+    const QByteArray text = sql.toUtf8();
+    auto left = std::make_shared<int>(times);
+    db.setProgressHandler(1, [handle, text, left] {
+        if (*left <= 0)
+            return false;
+        for (sqlite3_stmt* s = sqlite3_next_stmt(handle, nullptr); s; s = sqlite3_next_stmt(handle, s)) {
+            if (sqlite3_stmt_busy(s) && text == sqlite3_sql(s)) {
+                --*left;
+                return true;
+            }
+        }
+        return false;
+    });
 }
 
 } // namespace fixture

@@ -1,6 +1,7 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
 #include "support/databasefixture.h"
+#include "support/varnofixtures.h"
 #include "varnoimport/varnorecords.h"
 
 #include <QTemporaryDir>
@@ -150,6 +151,44 @@ private slots:
         QCOMPARE(seam->callsOf("message").last().text,
                  QString("VARNOLiveSetRecords, Tabelle: Kinder, FOREIGN KEY constraint failed"));
         QVERIFY(sqlite3_get_autocommit(db_.handle()));
+        QCOMPARE(fixture::query(db_.databaseFile(), QString(), "SELECT count(*) FROM Kinder"), QString("0"));
+    }
+
+    // The rollback after a failed commit is checked: one that fails (here the
+    // engine interrupts it) is shown and run again, so that no transaction stays
+    // open on the window's connection to swallow later edits; a second failure is
+    // shown as well.
+    void failedRollbackAfterCommit_data()
+    {
+        QTest::addColumn<int>("interrupts");
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("once") << 1 << false;
+        QTest::newRow("twice") << 2 << true;
+    }
+
+    void failedRollbackAfterCommit()
+    {
+        QFETCH(int, interrupts);
+        QFETCH(bool, leftOpen);
+        openTarget("CREATE TABLE Eltern (id INTEGER PRIMARY KEY);"
+                   "CREATE TABLE Kinder (rowid INTEGER PRIMARY KEY, VARNOuuid TEXT, \"Eltern\" INTEGER "
+                   "REFERENCES Eltern(id) DEFERRABLE INITIALLY DEFERRED);");
+        QVERIFY(db_.sqlExecute("PRAGMA foreign_keys = ON"));
+        ScopedDialogs seam;
+        fixture::interruptStatement(db_, "ROLLBACK", interrupts);
+        VARNOLiveSetRecords("Kinder", {"VARNOuuid", "Eltern"}, record({"k1", "7"}));
+        db_.setProgressHandler(0, {});
+        const QString place = "VARNOLiveSetRecords, Tabelle: Kinder, ";
+        QCOMPARE(fixture::messageTexts(*seam),
+                 QStringList{place + "FOREIGN KEY constraint failed"}
+                     + QStringList(interrupts, place + "ROLLBACK: interrupted"));
+        QCOMPARE(db_.inTransaction(), leftOpen);
+        if (leftOpen)
+            QVERIFY(db_.rollback());
+
+        QVERIFY(db_.sqlExecute("INSERT INTO Eltern VALUES (1)"));
+        db_.close();
+        QCOMPARE(fixture::query(db_.databaseFile(), QString(), "SELECT count(*) FROM Eltern"), QString("1"));
         QCOMPARE(fixture::query(db_.databaseFile(), QString(), "SELECT count(*) FROM Kinder"), QString("0"));
     }
 };

@@ -14,6 +14,7 @@
 // shows the index statistics the engine gathers for the grid's table. ANALYZE
 // writes those statistics into the file, so it runs inside a transaction that is
 // always rolled back: the statistics stored before the press stay as they were.
+// A rollback that fails is logged, and no transaction is left open by it.
 
 namespace {
 
@@ -82,13 +83,18 @@ void WindowDelvorant::QueryAnalysis(const QString& sql, const QString& table, co
         text += AnalysisTexts::statisticsBlock(stats, table);
     }
 
-    if (begun) {
-        if (nested) {
-            db.sqlExecute(QStringLiteral("ROLLBACK TO ") + kSavepoint);
+    if (begun && nested) {
+        const QString rollbackTo = QStringLiteral("ROLLBACK TO ") + kSavepoint;
+        db.sqlExecute(rollbackTo);
+        if (IsNotDatabaseErrorSQlite(db, place, rollbackTo)) {
             db.sqlExecute(QStringLiteral("RELEASE ") + kSavepoint);
         } else {
-            db.rollback();
+            // Released without it, the statistics would be committed with the
+            // user's transaction: that whole transaction is rolled back instead.
+            rollbackChecked(place);
         }
+    } else if (begun) {
+        rollbackChecked(place);
     }
 
     if (!text.isEmpty())

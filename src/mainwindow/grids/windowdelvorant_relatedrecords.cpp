@@ -139,6 +139,13 @@ void WindowDelvorant::DatabaseRelation(const QString& table, const RowKey& rowKe
     });
 }
 
+void WindowDelvorant::updateEditLinksEnabled()
+{
+    // The editor's OK replaces the stored relations of every file of this file's
+    // name with the rows it shows; a window without its file has none to show.
+    BevelButtonEditLinks()->setEnabled(MyDatabaseSQlite && MyDatabaseSQlite->isConnected());
+}
+
 void WindowDelvorant::BevelButtonEditLinks_Action()
 {
     // The editor's OK changes ArrayRelationen; a reload rebuilds the tabs from it.

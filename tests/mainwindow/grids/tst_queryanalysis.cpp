@@ -199,6 +199,53 @@ private slots:
                  QString("0"));
     }
 
+    // A rollback of the analysis that fails (here the engine interrupts it) is
+    // logged once under the button's place, and no transaction stays open: after
+    // a failed ROLLBACK TO of the savepoint in a typed transaction, that whole
+    // transaction is rolled back, so the statistics cannot be committed with it.
+    // An edit made afterwards is in the file once the window has closed it.
+    void failedRollbackLeavesNoTransaction_data()
+    {
+        QTest::addColumn<bool>("typedBegin");
+        QTest::addColumn<QString>("interrupted");
+        QTest::newRow("the analysis's own transaction") << false << "ROLLBACK";
+        QTest::newRow("savepoint in a typed transaction") << true << "ROLLBACK TO delvorant_analysis";
+    }
+
+    void failedRollbackLeavesNoTransaction()
+    {
+        QFETCH(bool, typedBegin);
+        QFETCH(QString, interrupted);
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        {
+            WindowDelvorant w;
+            QVERIFY(w.DatabaseOpen(file));
+            SQLiteDatabase& db = *w.MyDatabaseSQlite;
+            loadTable(w, "notes");
+            if (typedBegin) {
+                typeStatement(w, "BEGIN");
+                typeStatement(w, "INSERT INTO notes VALUES ('pending')");
+                QVERIFY(db.inTransaction());
+            }
+            typeStatement(w, "SELECT * FROM notes");
+            const int logged = errorLogCount();
+            interruptStatement(db, interrupted);
+            w.BevelButtonSpeed()->click();
+            db.setProgressHandler(0, {});
+            QCOMPARE(notes(seam).size(), 1);
+            QCOMPARE(errorLogCount(), logged + 1);
+            QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.BevelButtonSpeed"));
+            QCOMPARE(newestError(WindowErrorlog::ColStatement), interrupted);
+            QCOMPARE(newestError(WindowErrorlog::ColError), QString("9"));
+            QVERIFY(!db.inTransaction());
+            QVERIFY(db.sqlExecute("UPDATE notes SET body = 'later' WHERE body = 'a'"));
+        }
+        QCOMPARE(query(file, QString(), "SELECT group_concat(body) FROM notes"), QString("later,b"));
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"),
+                 QString("0"));
+    }
+
     // An empty SQL field only beeps; a statement the engine cannot explain is
     // logged under the button's place and the note keeps the statistics.
     void emptyAndFailingStatements()
