@@ -194,6 +194,60 @@ private slots:
         QCOMPARE(errorLogCount(), logged);
         QVERIFY(seam->unexpected.isEmpty());
     }
+
+    // Album row 3 shows its artist below; every reload of the main grid drops
+    // the selection, and with it the related rows and the delete button.
+    void reloadDropsTheRelatedRows_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("tabs"); // the relation tabs after the reload
+        const QStringList album = {"Artist", "Track"};
+        QTest::newRow("another table") << "another table" << QStringList{"Track"};
+        QTest::newRow("query builder") << "Query Editor" << album;
+        QTest::newRow("Change Field Data") << "Change Field Data" << album;
+        QTest::newRow("typed statement") << "typed statement" << album;
+        QTest::newRow("Create Index") << "Create Index" << album;
+        QTest::newRow("Foreign Keys") << "Foreign Keys" << album;
+    }
+    void reloadDropsTheRelatedRows()
+    {
+        QFETCH(QString, how);
+        QFETCH(QStringList, tabs);
+        const QString file = freshFile();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        selectSchemaRow(w, "Album");
+        if (how == QLatin1String("Create Index")) {
+            // The field row is chosen in the schema list; the grid stays on Album.
+            w.schemaList()->setRowExpanded(rowNamed(w.schemaList(), "Album"), true);
+            selectSchemaRow(w, "Title");
+        }
+        QCOMPARE(tabCaptions(w), QStringList({"Artist", "Track"}));
+        DataGrid* main = w.ListboxDaten();
+        DataGrid* sub = w.ListboxDatenSubrecords();
+        main->setListIndex(2);
+        QCOMPARE(w.SearchControlSQLsubdaten()->Suchtext(),
+                 QString("SELECT * FROM [Artist] WHERE ArtistId = '2'"));
+        QCOMPARE(sub->rows(), 1);
+        QCOMPARE(sub->cell(0, 1), QString("Bram Holt"));
+        QVERIFY(w.BevelButtonDeleteRecord()->isEnabled());
+        const int logged = errorLogCount();
+
+        reload(*seam, w, how);
+
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(main->listIndex(), -1);
+        QCOMPARE(sub->rows(), 0);
+        QCOMPARE(sub->columns(), 0);
+        QCOMPARE(w.SearchControlSQLsubdaten()->Suchtext(), QString());
+        QCOMPARE(w.CurrentSubTable, QString());
+        QCOMPARE(w.BevelButtonSubRecords()->text(), QString());
+        QVERIFY(!w.BevelButtonDeleteRecord()->isEnabled());
+        QCOMPARE(tabCaptions(w), tabs);
+        QVERIFY(seam->unexpected.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestGridReload)
