@@ -60,19 +60,6 @@ class TestGridReload : public QObject
         return makeDatabase(file, QString(), QString::fromUtf8(kFixture)) ? file : QString();
     }
 
-    static void selectSchemaRow(WindowDelvorant& w, const QString& name)
-    {
-        const int row = rowNamed(w.schemaList(), name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        w.schemaList()->setListIndex(row);
-    }
-
-    static void typeAndRun(WindowDelvorant& w, const QString& sql)
-    {
-        w.SearchControlSQLdaten()->setText(sql);
-        w.SearchControlSQLdaten_Suche();
-    }
-
     // Each of the program's reloads, as the user starts it: "Foreign Keys..."
     // closed with Cancel, a new record, "Change Field Data..." setting the second
     // column of the selected rows (none selected: nothing is written), the query
