@@ -320,6 +320,11 @@ public:
     // Empties the main grid, its two buttons and its SQL field.
     void ListboxTableReset();
     void SearchControlSQLdaten_Suche();
+    // Loads the main grid again after the program changed records or relations:
+    // with the SQL field's statement when it is one statement that only reads
+    // rows, otherwise with the current table's own "SELECT * FROM" (nothing
+    // without a current table), so that a typed write never runs a second time.
+    void DatabaseDatenReload();
     // The related-records grid's twin of DatabaseDaten, for CurrentSubTable. With
     // withRowid the program's own statement runs as that function writes it for
     // the table's rowid name, fetching each record's rowid first and out of sight,

@@ -34,7 +34,10 @@ bool RecordSet::moveNext()
 
 bool RecordSet::moveFirst()
 {
-    if (!statement() || !sqlite3_stmt_readonly(stmt_->stmt))
+    // BEGIN, SAVEPOINT and ATTACH are read-only to the engine, yet run again they
+    // change the connection's state; without columns there are no rows to read.
+    if (!statement() || !sqlite3_stmt_readonly(stmt_->stmt)
+        || sqlite3_column_count(stmt_->stmt) == 0)
         return false;
     sqlite3_reset(stmt_->stmt);
     const int rc = sqlite3_step(stmt_->stmt);

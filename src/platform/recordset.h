@@ -47,7 +47,8 @@ public:
     // Runs the statement again from its first record, as a report reads the rows a
     // grid has read to their end. Only a statement that changes nothing is run
     // again: answers false, and leaves the record set as it is, for one that
-    // writes (INSERT ... RETURNING and the like) or a closed record set.
+    // writes (INSERT ... RETURNING and the like), one without columns (BEGIN,
+    // SAVEPOINT, ATTACH) or a closed record set.
     bool moveFirst();
     void close();
 

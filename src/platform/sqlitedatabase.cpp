@@ -555,7 +555,7 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
     return true;
 }
 
-// Table dump: the read-only test of its data query.
+// Table dump and grid reloads: the test of a statement that may run again.
 bool SQLiteDatabase::isReadOnlyQuery(const QString& sql)
 {
     if (!conn_->db) {

@@ -168,9 +168,9 @@ public:
     // Runs the text only when it holds exactly one statement; a second statement
     // after it refuses the whole text (SQLITE_ERROR) and runs nothing.
     bool sqlExecuteSingle(const QString& sql);
-    // Table dump: whether the text holds exactly one statement that answers rows
-    // and changes nothing (the engine's own read-only judgement, so no BEGIN,
-    // ATTACH or PRAGMA setting either). Only prepared, never run. A text the
+    // Table dump and grid reloads: whether the text holds exactly one statement
+    // that answers rows and changes nothing (the engine's own read-only judgement,
+    // so no BEGIN, ATTACH or PRAGMA setting either). Only prepared, never run. A text the
     // engine cannot prepare leaves its error; a refused one leaves no error.
     bool isReadOnlyQuery(const QString& sql);
     bool commit();

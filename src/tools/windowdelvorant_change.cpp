@@ -89,7 +89,7 @@ void WindowDelvorant::BevelButtonChange_Action()
         n = ChangeTexts::counterNext(n);
     }
 
-    DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
+    DatabaseDatenReload();
     if (skipped > 0)
         ModuleGlobal::ALERT(this, ChangeTexts::skippedRowsNote(skipped),
                             GridTexts::noRowidExplanation());

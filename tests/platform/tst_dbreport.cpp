@@ -177,6 +177,13 @@ private slots:
             insert->moveNext();
         QVERIFY(!insert->moveFirst());
         QCOMPARE(query(file, QString(), "SELECT count(*) FROM t"), QString("3"));
+        // Run again, the savepoint would nest under itself, and its RELEASE would
+        // leave the transaction open.
+        RecordSetPtr savepoint = db.selectSQL("SAVEPOINT s");
+        QVERIFY(savepoint);
+        QVERIFY(!savepoint->moveFirst());
+        QVERIFY(db.sqlExecute("RELEASE s"));
+        QVERIFY(!db.inTransaction());
         db.close();
         QVERIFY(!rs->moveFirst());
     }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "controls/customtabpaneltabs.h"
+#include "controls/mysearchcontrol.h"
 #include "mainwindow/grids/datagrid.h"
+#include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -30,6 +33,22 @@ inline bool editTo(DataGrid* grid, int row, int column, const QString& text)
         return false;
     editor->setText(text);
     return confirmEdit(grid);
+}
+
+// Selects the schema list's row of that name, as a click does: a table or view
+// row loads the main grid.
+inline void selectSchemaRow(WindowDelvorant& w, const QString& name)
+{
+    const int row = rowNamed(w.schemaList(), name);
+    QVERIFY2(row >= 0, qPrintable(name));
+    w.schemaList()->setListIndex(row);
+}
+
+// Types the statement into the main grid's SQL field and confirms it.
+inline void typeAndRun(WindowDelvorant& w, const QString& sql)
+{
+    w.SearchControlSQLdaten()->setText(sql);
+    w.SearchControlSQLdaten_Suche();
 }
 
 // The captions of the window's relation tabs, in order.

@@ -265,6 +265,13 @@ void DataGrid::selectionChanged(const QItemSelection& selected, const QItemSelec
         onChange();
 }
 
+void DataGrid::reset()
+{
+    QTableView::reset();
+    if (onChange)
+        onChange();
+}
+
 void DataGrid::paintEvent(QPaintEvent* event)
 {
     // The area below the last row shows the list background alone.

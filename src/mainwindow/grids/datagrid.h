@@ -73,7 +73,7 @@ public:
     // and it is clipped to the cell.
     std::function<bool(QPainter&, int, int, int, int)> onCellBackgroundPaint;
     std::function<bool(QPainter&, int, int, int, int)> onCellTextPaint;
-    // The selection changed.
+    // The selection changed, also when a reset of the rows dropped it.
     std::function<void()> onChange;
     // A cell that the user tried to open but whose load left it closed.
     std::function<void(int, int)> onRefusedEdit;
@@ -93,6 +93,11 @@ public:
     // The key text that the handlers get for a key event: the framework's
     // character codes for the arrows, End and Return, the event's text otherwise.
     static QString keyText(const QKeyEvent* event);
+
+public slots:
+    // Every new result resets the model, which empties the selection without
+    // selectionChanged; the handler learns of it all the same.
+    void reset() override;
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;

@@ -337,6 +337,21 @@ void WindowDelvorant::SearchControlSQLdaten_Suche()
     DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
 }
 
+void WindowDelvorant::DatabaseDatenReload()
+{
+    // An INSERT ... RETURNING fills the grid as a SELECT does, yet writes: the
+    // user's own run is its only one. BEGIN, SAVEPOINT and ATTACH are read-only
+    // to the engine but yield no rows; run again they fail or nest.
+    const QString typed = SearchControlSQLdaten()->Suchtext();
+    if (MyDatabaseSQlite->isReadOnlyQuery(typed)) {
+        DatabaseDaten(CurrentTable, typed);
+        return;
+    }
+    if (CurrentTable.isEmpty())
+        return;
+    DatabaseDaten(CurrentTable, QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(CurrentTable));
+}
+
 void WindowDelvorant::DatabaseRelationExecute(const QString& sql,
                                               const std::function<QString(const QString&)>& withRowid)
 {

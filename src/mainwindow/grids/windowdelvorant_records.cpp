@@ -32,7 +32,7 @@ void WindowDelvorant::BevelButtonNewRecord_MouseAction()
     if (!IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.BevelButtonNewRecord"), sql))
         return;
 
-    DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
+    DatabaseDatenReload();
     DataGrid* grid = ListboxDaten();
     const int n = grid->rows();
     if (n == 0)

@@ -158,5 +158,5 @@ void WindowDelvorant::BevelButtonEditLinks_Action()
     WindowRelationEditor::ShowMe(this, CurrentTable);
     if (!self || !self->isVisible())
         return;
-    DatabaseDaten(CurrentTable, SearchControlSQLdaten()->Suchtext());
+    DatabaseDatenReload();
 }

@@ -62,20 +62,6 @@ private:
     QString file_;
     const QRegularExpression speed_{QStringLiteral("^\\d+\\.\\d{5} Seconds$")};
 
-    static void selectSchemaRow(WindowDelvorant& w, const QString& name)
-    {
-        const int row = rowNamed(w.schemaList(), name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        w.schemaList()->setListIndex(row);
-    }
-
-    // Types the statement into the SQL field and confirms it.
-    static void confirm(WindowDelvorant& w, const QString& sql)
-    {
-        w.SearchControlSQLdaten()->setText(sql);
-        w.SearchControlSQLdaten_Suche();
-    }
-
     static QStringList headings(const DataGrid* grid)
     {
         QStringList out;
@@ -181,7 +167,7 @@ private slots:
         // A column the user widened is 120 wide again after the next load; a result
         // without rows still shows its headings.
         grid->horizontalHeader()->resizeSection(0, 300);
-        confirm(w, "SELECT * FROM loose WHERE 0");
+        typeAndRun(w, "SELECT * FROM loose WHERE 0");
         QCOMPARE(headings(grid), QStringList({"a", "b"}));
         QCOMPARE(grid->rows(), 0);
         QCOMPARE(grid->columnWidth(0), 120);
@@ -189,7 +175,7 @@ private slots:
         QCOMPARE(w.BevelButtonRecords()->toolTip(), QString("0 MB"));
         QCOMPARE(w.CurrentTable, QString("orders"));
 
-        confirm(w, "SELECT * FROM loose");
+        typeAndRun(w, "SELECT * FROM loose");
         QCOMPARE(w.BevelButtonRecords()->text(), QString("1 Records"));
         QCOMPARE(errorLogCount(), errors);
         QVERIFY(seam->unexpected.isEmpty());
@@ -316,7 +302,7 @@ private slots:
         selectSchemaRow(w, table);
         QCOMPARE(w.SearchControlSQLdaten()->text(), "SELECT * FROM [" + table + "]");
         if (!typed.isEmpty())
-            confirm(w, typed);
+            typeAndRun(w, typed);
         QCOMPARE(errorLogCount(), errors);
         QCOMPARE(w.CurrentTable, table);
 
@@ -358,7 +344,7 @@ private slots:
 
         // Editability is decided at load: a later load without it edits nothing.
         w.IsEditable = false;
-        confirm(w, "SELECT id, name FROM people");
+        typeAndRun(w, "SELECT id, name FROM people");
         QVERIFY(grid->result().hasRowids());
         QVERIFY(!grid->isCellEditable(0, 0));
         QVERIFY(!grid->isCellEditable(0, 1));
@@ -420,7 +406,7 @@ private slots:
         QVERIFY(w.DatabaseOpen(file_));
         selectSchemaRow(w, "loose");
         const int errors = errorLogCount();
-        confirm(w, typed);
+        typeAndRun(w, typed);
         QCOMPARE(w.ListboxDaten()->rows(), 1);
         QCOMPARE(query(file_, QString(), "SELECT count(*) FROM loose"), QString("1"));
         QCOMPARE(errorLogCount(), errors + (noted ? 1 : 0));
@@ -495,7 +481,7 @@ private slots:
 
         // A statement confirmed now loads for no table.
         const int errors = errorLogCount();
-        confirm(w, "SELECT 1 AS one, 'two' AS two");
+        typeAndRun(w, "SELECT 1 AS one, 'two' AS two");
         QCOMPARE(w.CurrentTable, QString());
         QCOMPARE(headings(grid), QStringList({"one", "two"}));
         QCOMPARE(rowTexts(grid, 0), QStringList({"1", "two"}));

@@ -6,6 +6,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "platform/sqlitedatabase.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 #include "support/scripteddialogs.h"
 
 #include <QPushButton>
@@ -49,19 +50,6 @@ class TestQueryAnalysis : public QObject
         if (!makeDatabase(file, QString(), QString::fromLatin1(kFixture) + extra))
             return QString();
         return file;
-    }
-
-    static void loadTable(WindowDelvorant& w, const QString& table)
-    {
-        const int row = rowNamed(w.schemaList(), table);
-        QVERIFY2(row >= 0, qPrintable(table));
-        w.schemaList()->setListIndex(row);
-    }
-
-    static void typeStatement(WindowDelvorant& w, const QString& sql)
-    {
-        w.SearchControlSQLdaten()->setText(sql);
-        w.SearchControlSQLdaten_Suche();
     }
 
     static QStringList notes(ScopedDialogs& seam)
@@ -136,7 +124,7 @@ private slots:
         {
             WindowDelvorant w;
             QVERIFY(w.DatabaseOpen(file));
-            loadTable(w, table);
+            selectSchemaRow(w, table);
             w.SearchControlSQLdaten()->setText(sql);
             QVERIFY(w.BevelButtonSpeed()->isEnabled());
             w.BevelButtonSpeed()->click();
@@ -161,7 +149,7 @@ private slots:
         {
             WindowDelvorant w;
             QVERIFY(w.DatabaseOpen(file));
-            loadTable(w, "orders");
+            selectSchemaRow(w, "orders");
             w.BevelButtonSpeed()->click();
             QCOMPARE(notes(seam).size(), 1);
             // The note shows what the analysis counted now.
@@ -179,11 +167,11 @@ private slots:
         {
             WindowDelvorant w;
             QVERIFY(w.DatabaseOpen(file));
-            loadTable(w, "notes");
-            typeStatement(w, "BEGIN");
-            typeStatement(w, "INSERT INTO notes VALUES ('pending')");
+            selectSchemaRow(w, "notes");
+            typeAndRun(w, "BEGIN");
+            typeAndRun(w, "INSERT INTO notes VALUES ('pending')");
             QVERIFY(w.MyDatabaseSQlite->inTransaction());
-            typeStatement(w, "SELECT * FROM notes");
+            typeAndRun(w, "SELECT * FROM notes");
             w.BevelButtonSpeed()->click();
             // The statistics were gathered within the user's transaction, and the
             // pending row counts.
@@ -191,7 +179,7 @@ private slots:
                                               + "ANALYZE Table: notes" + CR + "ANALYZE Index: " + CR
                                               + "ANALYZE Rows: 3" + CR + "ANALYZE Statistics: 3" + CR});
             QVERIFY(w.MyDatabaseSQlite->inTransaction());
-            typeStatement(w, "COMMIT");
+            typeAndRun(w, "COMMIT");
             QVERIFY(!w.MyDatabaseSQlite->inTransaction());
         }
         QCOMPARE(query(file, QString(), "SELECT group_concat(body) FROM notes"), QString("a,b,pending"));
@@ -254,7 +242,7 @@ private slots:
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
-        loadTable(w, "notes");
+        selectSchemaRow(w, "notes");
         w.SearchControlSQLdaten()->setText(QString());
         w.BevelButtonSpeed()->click();
         QCOMPARE(seam->beeps, 1);
@@ -278,7 +266,7 @@ private slots:
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
-        loadTable(w, "orders");
+        selectSchemaRow(w, "orders");
         CustomTabPanelTabs* tabs = w.TabPanelRelationen();
         QCOMPARE(tabs->tabCount(), 1);
         QCOMPARE(tabs->caption(tabs->value()), QString("customers"));

@@ -61,13 +61,6 @@ class TestRelatedRecords : public QObject
     QTemporaryDir dir_;
     QString file_;
 
-    static void selectSchemaRow(WindowDelvorant& w, const QString& name)
-    {
-        const int row = rowNamed(w.schemaList(), name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        w.schemaList()->setListIndex(row);
-    }
-
     static int gridRow(const DataGrid* grid, int column, const QString& text)
     {
         for (int r = 0; r < grid->rows(); ++r)
