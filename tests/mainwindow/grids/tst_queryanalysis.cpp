@@ -210,13 +210,13 @@ private slots:
             WindowDelvorant w;
             QVERIFY(w.DatabaseOpen(file));
             SQLiteDatabase& db = *w.MyDatabaseSQlite;
-            loadTable(w, "notes");
+            selectSchemaRow(w, "notes");
             if (typedBegin) {
-                typeStatement(w, "BEGIN");
-                typeStatement(w, "INSERT INTO notes VALUES ('pending')");
+                typeAndRun(w, "BEGIN");
+                typeAndRun(w, "INSERT INTO notes VALUES ('pending')");
                 QVERIFY(db.inTransaction());
             }
-            typeStatement(w, "SELECT * FROM notes");
+            typeAndRun(w, "SELECT * FROM notes");
             const int logged = errorLogCount();
             interruptStatement(db, interrupted);
             w.BevelButtonSpeed()->click();
