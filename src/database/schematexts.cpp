@@ -1,5 +1,7 @@
 #include "database/schematexts.h"
 
+#include "schema/indexviewtexts.h"
+
 #include <QStringList>
 
 namespace SchemaTexts {
@@ -51,19 +53,24 @@ QString foreignKeyRelation(const QString& table, const QString& parentTable, con
 
 QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
                         const StringList& relations, const QString& databaseName,
-                        const QString& separator)
+                        const QString& separator,
+                        const std::function<QString(const QString&)>& quote)
 {
+    const auto name = [&quote](const QString& n) { return IndexViewTexts::nameInSql(n, quote); };
+    const auto qualified = [&name](const QString& t, const QString& c) {
+        return name(t) + QLatin1Char('.') + name(c);
+    };
     const QString indent = QStringLiteral("    ");
-    QString text = QStringLiteral("CREATE VIEW ") + table.toUpper() + QStringLiteral("_VIEW")
+    QString text = QStringLiteral("CREATE VIEW ") + name(table.toUpper() + QStringLiteral("_VIEW"))
                    + separator + QStringLiteral("AS") + separator + QStringLiteral("SELECT")
                    + separator;
 
     QString keyReference;
     for (const ViewColumn& c : columns) {
         if (c.pk == QLatin1String("1"))
-            keyReference = table + QLatin1Char('.') + c.name;
-        text += indent + table + QLatin1Char('.') + c.name + QStringLiteral(" AS ")
-                + c.name.toUpper() + QLatin1Char(',') + separator;
+            keyReference = qualified(table, c.name);
+        text += indent + qualified(table, c.name) + QStringLiteral(" AS ") + name(c.name.toUpper())
+                + QLatin1Char(',') + separator;
     }
     // The last column line loses its comma and line end; the line end comes back
     // either way.
@@ -72,9 +79,11 @@ QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
         text.chop(lastEnd.size());
     text += separator;
 
-    text += QStringLiteral("FROM") + separator + indent + table + separator;
+    text += QStringLiteral("FROM") + separator + indent + name(table) + separator;
 
     if (relations.lastIndex() < 1) {
+        // Quotes do not end a comment: a "*/" in a name would.
+        keyReference.replace(QLatin1String("*/"), QLatin1String("* /"));
         text += QStringLiteral("/* INNER JOIN Table ON Table.Relation = ") + keyReference
                 + QStringLiteral("*/") + separator;
         return text;
@@ -90,9 +99,9 @@ QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
             continue;
         if (field(2).compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        text += QStringLiteral("INNER JOIN ") + field(5) + QStringLiteral(" ON ") + field(5)
-                + QLatin1Char('.') + field(6) + QStringLiteral(" = ") + field(2)
-                + QLatin1Char('.') + field(3) + separator;
+        text += QStringLiteral("INNER JOIN ") + name(field(5)) + QStringLiteral(" ON ")
+                + qualified(field(5), field(6)) + QStringLiteral(" = ") + qualified(field(2), field(3))
+                + separator;
     }
     return text;
 }

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The texts the schema readers build from what the engine reports: the field list
 // of a table, the record-count text, relation records read from foreign keys and
@@ -48,9 +49,12 @@ struct ViewColumn
 // The example CREATE VIEW text for a table: its columns under upper-case
 // aliases, then a join line for each relation record that starts from the table
 // and belongs to no other file, or a commented example join when the window has
-// no relation record at all. Every line ends with `separator`.
+// no relation record at all. Every line ends with `separator`. Names stand bare
+// where they can and are quoted by `quote` (GetTableWithQuotes) otherwise, so
+// that the text is one statement whatever the file's names hold.
 QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
                         const StringList& relations, const QString& databaseName,
-                        const QString& separator);
+                        const QString& separator,
+                        const std::function<QString(const QString&)>& quote);
 
 } // namespace SchemaTexts

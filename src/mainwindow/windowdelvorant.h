@@ -299,6 +299,9 @@ public:
 
     RecordSetPtr SQLSelect(const QString& sql);
     bool SQLExecute(const QString& sql, const QString& place);
+    // As SQLExecute, for a statement the program built: a text that holds more
+    // than one statement runs nothing, fails and is logged.
+    bool SQLExecuteSingle(const QString& sql, const QString& place);
     RecordSetPtr SQLTableSchema();
     // True when the connection's last call succeeded; otherwise one entry goes to
     // the error log and the answer is false.
@@ -566,6 +569,9 @@ private:
     GridTarget subTarget_;
     // A close requested while a progress sheet runs; it follows when the sheet ends.
     bool closePending_ = false;
+
+    // SQLExecute and SQLExecuteSingle (database/windowdelvorant_statements.cpp).
+    bool execute(const QString& sql, const QString& place, bool single);
 
     // Table copy (transfer/windowdelvorant_tablecopy.cpp).
     QByteArray tableDragRecord(int row);

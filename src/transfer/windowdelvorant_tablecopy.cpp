@@ -119,7 +119,7 @@ void WindowDelvorant::TableCopyRun(const QString& sourceTable, const CopyDescrip
     sheet->ShowMe(this, true);
     // Cancel before the table exists creates nothing; the table, once created,
     // stays when its rows are cancelled or fail.
-    if (!sheet->Update(kProgressCreate, 3, 1) && SQLExecute(descriptor.createTable, kPlaceFields)
+    if (!sheet->Update(kProgressCreate, 3, 1) && SQLExecuteSingle(descriptor.createTable, kPlaceFields)
         && descriptor.copyRecords && !sheet->Abgebrochen())
         copyTableRecords(sourceTable, descriptor);
     sheet->close();

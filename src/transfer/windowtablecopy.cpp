@@ -89,6 +89,10 @@ void WindowTableCopy::PushButton1_Action()
         PushButton2_Action();
         return;
     }
+    // A type that is no column type stays in the grid, with a note, to be mended.
+    for (const FieldDefinition& row : listboxFields_->rows())
+        if (FieldDefinitionTexts::isIncluded(row) && typeRefused(row.name, row.type))
+            return;
     // A name whose field still has the focus is taken as typed, as OK finds it.
     OptionString = descriptor();
     closeSheet(true);

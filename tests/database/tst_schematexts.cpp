@@ -1,7 +1,11 @@
 #include "database/schematexts.h"
 #include "mainwindow/windowdelvorant.h"
 #include "app/moduleglobal.h"
+#include "controls/textareacode.h"
+#include "schema/windowview.h"
 #include "support/databasefixture.h"
+
+#include <QPushButton>
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,18 @@ private:
     }
 
     static QString lines(const QStringList& l) { return l.join("\r\n") + "\r\n"; }
+
+    // Names quoted as a main window quotes them.
+    static std::function<QString(const QString&)> quote()
+    {
+        static WindowDelvorant* window = [] {
+            auto* w = new WindowDelvorant;
+            w->CurrentDatabase = "SQlite";
+            return w;
+        }();
+        return [](const QString& name) { return window->GetTableWithQuotes(name); };
+    }
+
 
 private slots:
     void recordCount_data()
@@ -103,6 +119,21 @@ private slots:
             << "gone" << QList<ViewColumn>{} << QStringList{}
             << lines({"CREATE VIEW GONE_VIEW", "AS", "SELECT", "", "FROM", "    gone",
                       "/* INNER JOIN Table ON Table.Relation = */"});
+        QTest::newRow("names that would end the statement")
+            << "x; DROP TABLE victim; --" << QList<ViewColumn>{{"a]b", "1"}, {"c", "0"}} << QStringList{}
+            << lines({"CREATE VIEW [X; DROP TABLE VICTIM; --_VIEW]", "AS", "SELECT",
+                      "    [x; DROP TABLE victim; --].\"a]b\" AS \"A]B\",",
+                      "    [x; DROP TABLE victim; --].c AS C", "FROM", "    [x; DROP TABLE victim; --]",
+                      "/* INNER JOIN Table ON Table.Relation = [x; DROP TABLE victim; --].\"a]b\"*/"});
+        QTest::newRow("a name that would end the comment")
+            << "t*/ DROP TABLE victim; /*" << QList<ViewColumn>{{"k", "1"}} << QStringList{}
+            << lines({"CREATE VIEW [T*/ DROP TABLE VICTIM; /*_VIEW]", "AS", "SELECT",
+                      "    [t*/ DROP TABLE victim; /*].k AS K", "FROM", "    [t*/ DROP TABLE victim; /*]",
+                      "/* INNER JOIN Table ON Table.Relation = [t* / DROP TABLE victim; /*].k*/"});
+        QTest::newRow("relation names quoted")
+            << "orders" << orders << QStringList{"\torders\tcustomer id\t\tcust]omers\tid;x\t"}
+            << lines(head + QStringList{"INNER JOIN \"cust]omers\" ON \"cust]omers\".[id;x] = "
+                                        "orders.[customer id]"});
     }
 
     void viewExample()
@@ -111,7 +142,8 @@ private slots:
         QFETCH(QList<ViewColumn>, columns);
         QFETCH(QStringList, records);
         QFETCH(QString, expected);
-        QCOMPARE(viewExampleText(table, columns, relations(records), "shop.sqlite", "\r\n"), expected);
+        QCOMPARE(viewExampleText(table, columns, relations(records), "shop.sqlite", "\r\n", quote()),
+                 expected);
     }
 
     // The window's own text: columns read from the file, joins from its relation list.
@@ -122,7 +154,9 @@ private slots:
         QVERIFY(fixture::makeDatabase(
             file, QString(),
             "CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);"
-            "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), total REAL);"));
+            "CREATE TABLE orders (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customers(id), total REAL);"
+            "CREATE TABLE victim (x);"
+            "CREATE TABLE [x AS SELECT 1; DROP TABLE victim; --] (\"a]b\" INTEGER PRIMARY KEY, [c\"*/] TEXT);"));
         ModuleGlobal::RecordTrennzeichen = "\r\n";
         ModuleGlobal::ArrayGlobaleRelationen = QStringList{QString()};
         ScopedDialogs seam;
@@ -137,8 +171,26 @@ private slots:
                  lines({"CREATE VIEW CUSTOMERS_VIEW", "AS", "SELECT", "    customers.id AS ID,",
                         "    customers.name AS NAME", "FROM", "    customers"}));
 
+        // Names holding brackets, quotes, semicolons and comment marks: the
+        // example saved in the view editor as it comes creates one view and does
+        // nothing else.
+        const QString hostile = "x AS SELECT 1; DROP TABLE victim; --";
+        seam->answerDialog([](QDialog* d) {
+            qobject_cast<WindowView*>(d)->PushButton1()->click();
+            return d->result();
+        });
+        int before = fixture::errorLogCount();
+        WindowView::ShowMe(&w, w.ViewExampleSQL(hostile), QString());
+        QCOMPARE(fixture::errorLogCount(), before);
+        QCOMPARE(fixture::query(file, QString(), "SELECT name FROM sqlite_master WHERE name LIKE 'x%' "
+                                                 "OR name = 'victim' ORDER BY name"),
+                 "X AS SELECT 1; DROP TABLE VICTIM; --_VIEW,victim," + hostile);
+        QCOMPARE(fixture::query(file, QString(), "SELECT name FROM pragma_table_info('X AS SELECT 1; "
+                                                 "DROP TABLE VICTIM; --_VIEW')"),
+                 QString("A]B,C\"*/"));
+
         // A failed column query is logged and leaves the column lines out.
-        const int before = fixture::errorLogCount();
+        before = fixture::errorLogCount();
         w.MyDatabaseSQlite->close();
         QVERIFY(w.ViewExampleSQL("orders").startsWith("CREATE VIEW ORDERS_VIEW\r\nAS\r\nSELECT\r\n\r\nFROM\r\n"));
         QCOMPARE(fixture::errorLogCount(), before + 1);

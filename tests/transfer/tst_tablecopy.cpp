@@ -4,6 +4,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
+#include "support/fieldrowsfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
@@ -135,6 +136,18 @@ void dragTable(WindowDelvorant& from, WindowDelvorant& to, const QString& table)
     QCoreApplication::processEvents();
 }
 
+// Duplicate Table on the table in `from`, or, given another window, the table
+// dragged from `from` onto it.
+void copyTable(WindowDelvorant& from, WindowDelvorant* to, const QString& table)
+{
+    if (to) {
+        dragTable(from, *to, table);
+        return;
+    }
+    from.schemaList()->setListIndex(rowNamed(from.schemaList(), table));
+    from.BevelButtonDuplicateTable()->click();
+}
+
 } // namespace
 
 // The table copy as a user drives it: Duplicate Table or a table dragged between
@@ -256,6 +269,83 @@ private slots:
         w.BevelButtonDuplicateTable()->click();
         QCOMPARE(query(db, QString(), "SELECT b || ':' || dd FROM t2 ORDER BY rowid"), QString("2:4,6:8"));
         QCOMPARE(definitionOf(db, QString(), "t2"), QString("b::0:-:0,dd::0:-:0"));
+    }
+
+    // A type read from the file that is no type: the dialog refuses it with a
+    // note and stays open, and nothing runs. Within the file and dragged into
+    // another one that has a table of the name the type would drop.
+    void hostileTypesAreRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("a statement after the type")
+            << "a \"x); DROP TABLE victim; --\"" << false;
+        QTest::newRow("a statement after the type, dragged")
+            << "a \"x); DROP TABLE victim; --\"" << true;
+        QTest::newRow("a comment in the type") << "a \"INT -- x\"" << false;
+        QTest::newRow("an unbalanced size") << "a \"VARCHAR(10\"" << false;
+    }
+
+    void hostileTypesAreRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, drag);
+        const QString source = newDatabase(QString(), "CREATE TABLE victim (x); CREATE TABLE t (" + column
+                                                          + ", b INTEGER); INSERT INTO t VALUES (1, 2);");
+        const QString target = drag ? newDatabase(QString(), "CREATE TABLE victim (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || to.DatabaseOpen(target));
+        // OK is refused: the sheet neither closes nor answers, and so runs on as
+        // cancelled once the script lets it go.
+        bool stayedOpen = false;
+        seam->answerDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<WindowTableCopy*>(d);
+            renameTo(dialog, "t2");
+            dialog->PushButton1()->click();
+            stayedOpen = d->result() == QDialog::Rejected && !dialog->OptionString;
+            return d->result();
+        });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, "t");
+        QVERIFY(stayedOpen);
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, QString("The type of the column \"a\" is not a column type."));
+        QCOMPARE(tablesOf(target), drag ? QString("victim") : QString("t,victim"));
+        QCOMPARE(errorLogCount(), logged);
+    }
+
+    // The run itself runs one statement only, whatever text reaches it: a second
+    // one refuses the whole text, with or without records.
+    void runRefusesMoreThanOneStatement_data()
+    {
+        QTest::addColumn<bool>("copyRecords");
+        QTest::newRow("table only") << false;
+        QTest::newRow("with records") << true;
+    }
+
+    void runRefusesMoreThanOneStatement()
+    {
+        QFETCH(bool, copyRecords);
+        const QString db = newDatabase(QString(), "CREATE TABLE victim (x); CREATE TABLE t (a);"
+                                                  "INSERT INTO t VALUES (1);");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.DraggedWindowDelvorant = &w;
+        TableCopyTexts::CopyDescriptor descriptor =
+            TableCopyTexts::copyDescriptor("t2", copyRecords, fixture::fieldRows({"+|a||||a"}),
+                                           [&w](const QString& n) { return w.GetTableWithQuotes(n); });
+        descriptor.createTable = "CREATE TABLE [t2] (a); DROP TABLE victim";
+        const int logged = errorLogCount();
+        w.TableCopyRun("t", descriptor);
+        QCOMPARE(tablesOf(db), QString("t,victim"));
+        QCOMPARE(errorLogCount() - logged, 1);
+        QCOMPARE(newestError(3), TableCopyTexts::kPlaceFields);
+        QCOMPARE(newestError(10), descriptor.createTable);
     }
 
     // "Copy Records" off: the table alone.
