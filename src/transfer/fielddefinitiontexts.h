@@ -40,9 +40,17 @@ QString includedRowList(const QList<int>& rows);
 QString createTableStatement(const QString& table, const QList<FieldDefinition>& rows,
                              const QuoteName& quote);
 
+// " DEFAULT " and a default as the engine reports it, which is SQL text already,
+// written so that the engine reads what it read in the source: a default of one
+// name (a keyword such as CURRENT_TIMESTAMP, or a bare or quoted name, which the
+// engine keeps as that text) as it stands, any other in parentheses (a number,
+// string, blob or expression means the same there). The empty default gives no
+// clause.
+QString storedDefaultClause(const QString& storedDefault);
+
 // The copy dialog's CREATE TABLE on one line. As createTableStatement, except:
-// a default the row still holds as the engine stored it goes in unchanged, in
-// parentheses (it is SQL text already); several rows ticked as key become one PRIMARY KEY(a, b)
+// a default the row still holds as the engine stored it goes in as
+// storedDefaultClause writes it; several rows ticked as key become one PRIMARY KEY(a, b)
 // constraint at the end, in the order of their source key positions (rows
 // without one after them, in grid order); column names quoted where they must be.
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,

@@ -1,4 +1,5 @@
 #include "database/schematexts.h"
+#include "database/sqltokens.h"
 #include "mainwindow/windowdelvorant.h"
 #include "app/moduleglobal.h"
 #include "controls/textareacode.h"
@@ -144,6 +145,37 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(viewExampleText(table, columns, relations(records), "shop.sqlite", "\r\n", quote()),
                  expected);
+    }
+
+    // A default of one name token goes back as it stands; anything else is no
+    // single name.
+    void singleName_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("single");
+        QTest::newRow("word") << "active" << true;
+        QTest::newRow("word beyond ASCII") << "ä_wort" << true;
+        QTest::newRow("keyword") << "CURRENT_TIMESTAMP" << true;
+        QTest::newRow("double quotes") << "\"a\"\"b\"" << true;
+        QTest::newRow("brackets") << "[a b]" << true;
+        QTest::newRow("back quotes") << "`a`" << true;
+        QTest::newRow("number") << "42" << false;
+        QTest::newRow("parameter") << "$a" << false;
+        QTest::newRow("string") << "'a'" << false;
+        QTest::newRow("blob") << "X'00'" << false;
+        QTest::newRow("two words") << "a b" << false;
+        QTest::newRow("a comment after it") << "a -- x" << false;
+        QTest::newRow("a blank before it") << " a" << false;
+        QTest::newRow("a quote not closed") << "\"a) ; DROP TABLE x" << false;
+        QTest::newRow("a statement after it") << "a; DROP TABLE x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void singleName()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, single);
+        QCOMPARE(SqlTokens::isSingleName(text), single);
     }
 
     // The window's own text: columns read from the file, joins from its relation list.

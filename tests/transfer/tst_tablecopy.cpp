@@ -348,6 +348,37 @@ private slots:
         QCOMPARE(newestError(10), descriptor.createTable);
     }
 
+    // Every kind of default the engine keeps goes into the copy so that the
+    // engine reads it as it reads the source's: the same default texts, and the
+    // same values in a row that takes them all.
+    void defaultsOfEveryKind()
+    {
+        const QString db = newDatabase(
+            QString(),
+            "CREATE TABLE s (k INTEGER PRIMARY KEY, a TEXT DEFAULT active, b DEFAULT \"dq\","
+            " c DEFAULT [br], d DEFAULT `bq`, e DEFAULT \"a\"\"b\", f DEFAULT key, g DEFAULT ä_wort,"
+            " h DEFAULT (1 + 2), i DEFAULT -1.5, j DEFAULT +5, l DEFAULT 42, m DEFAULT X'00FF',"
+            " n DEFAULT 'x''y', o DEFAULT TRUE, p DEFAULT NULL, q DEFAULT CURRENT_DATE,"
+            " r DEFAULT (lower('AB')), u DEFAULT ('(')) ;");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "s"));
+        answerCopy(*seam, [](WindowTableCopy* d) { renameTo(d, "s2"); });
+        const int logged = errorLogCount();
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(definitionOf(db, QString(), "s2"), definitionOf(db, QString(), "s"));
+        QVERIFY(definitionOf(db, QString(), "s").contains(":active:"));
+        SQLiteDatabase file;
+        file.setDatabaseFile(db);
+        QVERIFY(file.connect());
+        QVERIFY(file.sqlExecute("INSERT INTO s DEFAULT VALUES; INSERT INTO s2 DEFAULT VALUES"));
+        file.close();
+        QCOMPARE(valuesOf(db, QString(), "s2", "k"), valuesOf(db, QString(), "s", "k"));
+        QVERIFY(valuesOf(db, QString(), "s", "k").startsWith("i1|tactive|tdq|tbr|tbq|ta\"b|tkey|tä_wort|i3|"));
+    }
+
     // "Copy Records" off: the table alone.
     void tableOnly()
     {
