@@ -1,5 +1,6 @@
 #include "database/schematexts.h"
 
+#include "database/sqltokens.h"
 #include "schema/indexviewtexts.h"
 
 #include <QStringList>
@@ -18,13 +19,80 @@ bool holdsLineBreakOrTab(const QString& text)
 
 } // namespace
 
+QString generatedKind(const QString& hidden)
+{
+    if (hidden == QLatin1String("2"))
+        return QStringLiteral("VIRTUAL");
+    if (hidden == QLatin1String("3"))
+        return QStringLiteral("STORED");
+    return QString();
+}
+
 QString fieldListText(const QList<Field>& fields)
 {
     QStringList lines;
     lines.reserve(fields.size());
-    for (const Field& f : fields)
-        lines << QStringList{f.name, f.type, f.pk, f.notNull, f.defaultValue}.join(kTab);
+    for (const Field& f : fields) {
+        QStringList parts{f.name, f.type, f.pk, f.notNull, f.defaultValue};
+        if (!f.generated.isEmpty())
+            parts << f.generated;
+        lines << parts.join(kTab);
+    }
     return lines.join(kCr);
+}
+
+QList<GeneratedColumn> generatedColumns(const QString& createTable)
+{
+    using namespace SqlTokens;
+    const QList<Token> t = tokens(createTable);
+    // The column list is the first parenthesis of the statement.
+    qsizetype open = 0;
+    while (open < t.size() && t.at(open).kind != Kind::Open) {
+        if (t.at(open).kind == Kind::Semicolon)
+            return {};
+        ++open;
+    }
+    const qsizetype close = closing(t, open);
+    if (open >= t.size() || close < 0)
+        return {};
+
+    QList<GeneratedColumn> columns;
+    qsizetype first = open + 1;
+    while (first < close) {
+        // One column definition or table constraint runs to the next comma
+        // outside parentheses.
+        qsizetype end = first;
+        for (; end < close && t.at(end).kind != Kind::Comma; ++end)
+            if (t.at(end).kind == Kind::Open)
+                end = closing(t, end);
+        const qsizetype next = end + 1;
+        const bool tableConstraint =
+            isWord(createTable, t.at(first), "CONSTRAINT") || isWord(createTable, t.at(first), "PRIMARY")
+            || isWord(createTable, t.at(first), "UNIQUE") || isWord(createTable, t.at(first), "CHECK")
+            || isWord(createTable, t.at(first), "FOREIGN");
+        for (qsizetype i = first + 1; !tableConstraint && i + 1 < end; ++i) {
+            if (t.at(i).kind == Kind::Open) {
+                i = closing(t, i);
+                continue;
+            }
+            if (!isWord(createTable, t.at(i), "AS") || t.at(i + 1).kind != Kind::Open)
+                continue;
+            const qsizetype exprEnd = closing(t, i + 1);
+            GeneratedColumn column;
+            column.name = unquoted(createTable, t.at(first));
+            column.expression = joined(createTable, t, i + 2, exprEnd);
+            for (qsizetype k = exprEnd + 1; k < end; ++k) {
+                if (t.at(k).kind == Kind::Open)
+                    k = closing(t, k);
+                else if (isWord(createTable, t.at(k), "STORED"))
+                    column.stored = true;
+            }
+            columns << column;
+            break;
+        }
+        first = next;
+    }
+    return columns;
 }
 
 bool fitsFieldList(const Field& field)

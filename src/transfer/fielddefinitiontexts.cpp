@@ -60,14 +60,19 @@ QString copyColumnText(const FieldDefinition& row, bool columnKey, const QuoteNa
     if (row.notNull)
         text += QStringLiteral(" NOT NULL");
     if (!row.storedDefault.isEmpty() && row.defaultValue == row.storedDefault)
-        return text + storedDefaultClause(row.storedDefault);
-    return text + TableTexts::defaultClause(row.defaultValue);
+        text += storedDefaultClause(row.storedDefault);
+    else
+        text += TableTexts::defaultClause(row.defaultValue);
+    if (!row.generated.isEmpty())
+        text += QStringLiteral(" GENERATED ALWAYS AS (") + row.generatedExpression
+                + QStringLiteral(") ") + row.generated;
+    return text;
 }
 
 } // namespace
 
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote)
+                           const QuoteName& quote, bool withoutRowid)
 {
     QList<FieldDefinition> keyRows;
     for (const FieldDefinition& row : rows)
@@ -94,7 +99,8 @@ QString copyTableStatement(const QString& table, const QList<FieldDefinition>& r
                        + QLatin1Char(')');
     }
     return QStringLiteral("CREATE TABLE ") + quote(table) + QStringLiteral(" (")
-           + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+           + columns.join(QStringLiteral(", ")) + QLatin1Char(')')
+           + (withoutRowid ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
 QString copyDescriptor(const QString& table, bool copyRecords,

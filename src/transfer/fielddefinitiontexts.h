@@ -16,6 +16,11 @@ struct FieldDefinition : TableTexts::FieldRow
     QString sourceColumn = QString();
     int keyPosition = 0;
     QString storedDefault = QString();
+    // Copy dialog only: a generated column's kind ("VIRTUAL" or "STORED") and its
+    // expression as the source's definition writes it; empty for other columns.
+    // A generated column is created with its expression and never filled.
+    QString generated = QString();
+    QString generatedExpression = QString();
 };
 
 // The texts the import and copy dialogs build from their grid: plain functions of
@@ -50,11 +55,13 @@ QString storedDefaultClause(const QString& storedDefault);
 
 // The copy dialog's CREATE TABLE on one line. As createTableStatement, except:
 // a default the row still holds as the engine stored it goes in as
-// storedDefaultClause writes it; several rows ticked as key become one PRIMARY KEY(a, b)
-// constraint at the end, in the order of their source key positions (rows
-// without one after them, in grid order); column names quoted where they must be.
+// storedDefaultClause writes it; a generated column keeps its expression and
+// kind; several rows ticked as key become one PRIMARY KEY(a, b) constraint at
+// the end, in the order of their source key positions (rows without one after
+// them, in grid order); column names quoted where they must be; WITHOUT ROWID
+// at the end when asked for.
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote);
+                           const QuoteName& quote, bool withoutRowid = false);
 
 // The copy dialog's result as one text: the table name as typed, the "Copy
 // Records" flag ("1" or "0"), the included-row list and the statement, each

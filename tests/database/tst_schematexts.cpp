@@ -43,7 +43,6 @@ private:
         return [](const QString& name) { return window->GetTableWithQuotes(name); };
     }
 
-
 private slots:
     void recordCount_data()
     {
@@ -145,6 +144,60 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(viewExampleText(table, columns, relations(records), "shop.sqlite", "\r\n", quote()),
                  expected);
+    }
+
+    // The generated columns of a CREATE TABLE text, each as name=expression=V or
+    // S, read as the engine reads the text; the engine, given the same text,
+    // reports the same generated columns.
+    void generatedColumns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short and long forms")
+            << "CREATE TABLE t (a INT, b AS (a+1), c INT GENERATED ALWAYS AS (a * 2) STORED)"
+            << "b=a+1=V;c=a * 2=S";
+        QTest::newRow("parentheses, commas and AS in strings, names and comments")
+            << "CREATE TABLE \"t(\" ( -- a ( , AS (x)\n a, [b,c)] TEXT AS ('),(' || \"a\") /* ) */ VIRTUAL,"
+               " \"d AS (e)\" AS (a), CHECK (CAST(a AS INT) > 0))"
+            << "b,c)='),(' || \"a\"=V;d AS (e)=a=V";
+        QTest::newRow("an expression over lines with a comment")
+            << "CREATE TABLE t (a, b AS (a -- one ) ,\n + /* two */ 1\n) STORED)" << "b=a + 1=S";
+        QTest::newRow("a blob and a doubled quote stay as written")
+            << "CREATE TABLE t (a, b AS (x'00' || 'it''s' || a))" << "b=x'00' || 'it''s' || a=V";
+        QTest::newRow("other clauses around it")
+            << "CREATE TABLE t (a, b TEXT CONSTRAINT n NOT NULL GENERATED ALWAYS AS (upper(a)) STORED UNIQUE,"
+               " UNIQUE (a))"
+            << "b=upper(a)=S";
+        QTest::newRow("a column named stored") << "CREATE TABLE t (a, \"stored\" AS (a))" << "stored=a=V";
+        QTest::newRow("without rowid") << "CREATE TABLE t (a PRIMARY KEY, b AS (a)) WITHOUT ROWID"
+                                       << "b=a=V";
+        QTest::newRow("none") << "CREATE TABLE t (a DEFAULT (1), b CHECK (b > 0))" << "";
+    }
+
+    void generatedColumns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QStringList found;
+        for (const GeneratedColumn& c : SchemaTexts::generatedColumns(sql))
+            found << c.name + "=" + c.expression + "=" + (c.stored ? "S" : "V");
+        QCOMPARE(found.join(';'), expected);
+        // Only the first statement of a text counts.
+        QCOMPARE(SchemaTexts::generatedColumns("CREATE TABLE u (z); " + sql).size(), 0);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("generated.sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(), sql));
+        const QString table =
+            fixture::query(file, QString(), "SELECT name FROM sqlite_master WHERE type = 'table'");
+        const QString reported = fixture::query(
+            file, QString(),
+            "SELECT group_concat(name || '=' || hidden, ';') FROM pragma_table_xinfo('" + table
+                + "') WHERE hidden IN (2, 3)");
+        QStringList parsed;
+        for (const GeneratedColumn& c : SchemaTexts::generatedColumns(sql))
+            parsed << c.name + "=" + (c.stored ? "3" : "2");
+        QCOMPARE(parsed.join(';'), reported);
     }
 
     // A default of one name token goes back as it stands; anything else is no

@@ -100,6 +100,18 @@ QString tablesOf(const QString& file, const QString& key = QString())
     return query(file, key, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
 }
 
+// Everything the engine says of a table's columns, generated ones included
+// (name, type, not null, default, key position, hidden), and whether the table
+// has a rowid.
+QString shapeOf(const QString& file, const QString& key, const QString& table)
+{
+    return query(file, key,
+                 "SELECT group_concat(x.name || ':' || x.type || ':' || x.\"notnull\" || ':' || "
+                 "ifnull(x.dflt_value, '-') || ':' || x.pk || ':' || x.hidden, ',') || ' wr=' || "
+                 "(SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = '" + table + "') "
+                 "FROM pragma_table_xinfo('" + table + "') AS x");
+}
+
 // The copy dialog answered: `adjust` may change the form, then OK.
 void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
 {
@@ -379,6 +391,54 @@ private slots:
         QVERIFY(valuesOf(db, QString(), "s", "k").startsWith("i1|tactive|tdq|tbr|tbq|ta\"b|tkey|tä_wort|i3|"));
     }
 
+    // Generated columns, stored and virtual, with expressions whose strings,
+    // quoted names and comments hold parentheses, commas and AS, in a table
+    // WITHOUT ROWID: the copy has every column, each expression, WITHOUT ROWID
+    // and every value, within the file and dragged into another one.
+    void generatedColumnsAndWithoutRowid_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("duplicated") << false;
+        QTest::newRow("dragged into an encrypted file") << true;
+    }
+
+    void generatedColumnsAndWithoutRowid()
+    {
+        QFETCH(bool, drag);
+        const QString source = newDatabase(
+            QString(),
+            "CREATE TABLE g ( -- the key (k, n), AS (0)\n"
+            "  k TEXT NOT NULL,\n"
+            "  n INTEGER DEFAULT 3,\n"
+            "  \"s, AS (1)\" TEXT GENERATED ALWAYS AS (k || ' (' || n || ')') STORED,\n"
+            "  v AS (CAST(n AS REAL) / 2) VIRTUAL,\n"
+            "  w INT /* AS (0) */ AS ( n * 2 -- twice, )\n"
+            "  ),\n"
+            "  [x)] BLOB CONSTRAINT gx GENERATED ALWAYS AS (CAST(\"k\" AS BLOB)) STORED NOT NULL,\n"
+            "  PRIMARY KEY (k, n)\n"
+            ") WITHOUT ROWID;\n"
+            "INSERT INTO g (k, n) VALUES ('a', 1), ('b''c', 2), ('d', -7);");
+        const QString target = drag ? newDatabase("ziel", "CREATE TABLE other (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || openWindow(to, *seam, target, "ziel"));
+        const QString copy = drag ? "g" : "g2";
+        answerCopy(*seam, [&](WindowTableCopy* d) { renameTo(d, copy); });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, "g");
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        const QString key = drag ? "ziel" : QString();
+        const QString shape = shapeOf(source, QString(), "g");
+        QVERIFY(shape.contains(",v::0:-:0:2,") && shape.endsWith(" wr=1"));
+        QCOMPARE(shapeOf(target, key, copy), shape);
+        const QString values = valuesOf(source, QString(), "g", "k");
+        QVERIFY(values.contains("|tb'c (2)|f3ff0000000000000|i4|b622763"));
+        QCOMPARE(valuesOf(target, key, copy, "k"), values);
+    }
+
     // "Copy Records" off: the table alone.
     void tableOnly()
     {
@@ -478,8 +538,8 @@ private slots:
         QVERIFY(!w.ListboxTabellen_AcceptsDrop(nullptr));
     }
 
-    // Cancel pressed while the rows are copied: the engine stops at once, the rows are
-    // rolled back, the new table stays empty and the source file is detached.
+    // Cancel pressed while the rows are copied: the engine stops at once, the rows
+    // and the new table are rolled back and the source file is detached.
     // A close of the window asked for meanwhile follows after the run.
     void cancelRollsBack()
     {
@@ -516,7 +576,8 @@ private slots:
         QVERIFY(clicked);
         // The engine stopped the copy itself: it never reached its last step.
         QVERIFY(!saved);
-        QCOMPARE(query(target, QString(), "SELECT count(*) FROM big"), QString("0"));
+        // The new table went with its rows.
+        QCOMPARE(tablesOf(target), QString("t"));
         QCOMPARE(errorLogCount(), logged);
         QVERIFY(!window.isNull());
         RecordSetPtr rs = window->MyDatabaseSQlite->selectSQL("SELECT count(*) FROM pragma_database_list");
