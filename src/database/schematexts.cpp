@@ -1,5 +1,8 @@
 #include "database/schematexts.h"
 
+#include "database/sqltokens.h"
+#include "schema/indexviewtexts.h"
+
 #include <QStringList>
 
 namespace SchemaTexts {
@@ -16,13 +19,80 @@ bool holdsLineBreakOrTab(const QString& text)
 
 } // namespace
 
+QString generatedKind(const QString& hidden)
+{
+    if (hidden == QLatin1String("2"))
+        return QStringLiteral("VIRTUAL");
+    if (hidden == QLatin1String("3"))
+        return QStringLiteral("STORED");
+    return QString();
+}
+
 QString fieldListText(const QList<Field>& fields)
 {
     QStringList lines;
     lines.reserve(fields.size());
-    for (const Field& f : fields)
-        lines << QStringList{f.name, f.type, f.pk, f.notNull, f.defaultValue}.join(kTab);
+    for (const Field& f : fields) {
+        QStringList parts{f.name, f.type, f.pk, f.notNull, f.defaultValue};
+        if (!f.generated.isEmpty())
+            parts << f.generated;
+        lines << parts.join(kTab);
+    }
     return lines.join(kCr);
+}
+
+QList<GeneratedColumn> generatedColumns(const QString& createTable)
+{
+    using namespace SqlTokens;
+    const QList<Token> t = tokens(createTable);
+    // The column list is the first parenthesis of the statement.
+    qsizetype open = 0;
+    while (open < t.size() && t.at(open).kind != Kind::Open) {
+        if (t.at(open).kind == Kind::Semicolon)
+            return {};
+        ++open;
+    }
+    const qsizetype close = closing(t, open);
+    if (open >= t.size() || close < 0)
+        return {};
+
+    QList<GeneratedColumn> columns;
+    qsizetype first = open + 1;
+    while (first < close) {
+        // One column definition or table constraint runs to the next comma
+        // outside parentheses.
+        qsizetype end = first;
+        for (; end < close && t.at(end).kind != Kind::Comma; ++end)
+            if (t.at(end).kind == Kind::Open)
+                end = closing(t, end);
+        const qsizetype next = end + 1;
+        const bool tableConstraint =
+            isWord(createTable, t.at(first), "CONSTRAINT") || isWord(createTable, t.at(first), "PRIMARY")
+            || isWord(createTable, t.at(first), "UNIQUE") || isWord(createTable, t.at(first), "CHECK")
+            || isWord(createTable, t.at(first), "FOREIGN");
+        for (qsizetype i = first + 1; !tableConstraint && i + 1 < end; ++i) {
+            if (t.at(i).kind == Kind::Open) {
+                i = closing(t, i);
+                continue;
+            }
+            if (!isWord(createTable, t.at(i), "AS") || t.at(i + 1).kind != Kind::Open)
+                continue;
+            const qsizetype exprEnd = closing(t, i + 1);
+            GeneratedColumn column;
+            column.name = unquoted(createTable, t.at(first));
+            column.expression = joined(createTable, t, i + 2, exprEnd);
+            for (qsizetype k = exprEnd + 1; k < end; ++k) {
+                if (t.at(k).kind == Kind::Open)
+                    k = closing(t, k);
+                else if (isWord(createTable, t.at(k), "STORED"))
+                    column.stored = true;
+            }
+            columns << column;
+            break;
+        }
+        first = next;
+    }
+    return columns;
 }
 
 bool fitsFieldList(const Field& field)
@@ -51,19 +121,24 @@ QString foreignKeyRelation(const QString& table, const QString& parentTable, con
 
 QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
                         const StringList& relations, const QString& databaseName,
-                        const QString& separator)
+                        const QString& separator,
+                        const std::function<QString(const QString&)>& quote)
 {
+    const auto name = [&quote](const QString& n) { return IndexViewTexts::nameInSql(n, quote); };
+    const auto qualified = [&name](const QString& t, const QString& c) {
+        return name(t) + QLatin1Char('.') + name(c);
+    };
     const QString indent = QStringLiteral("    ");
-    QString text = QStringLiteral("CREATE VIEW ") + table.toUpper() + QStringLiteral("_VIEW")
+    QString text = QStringLiteral("CREATE VIEW ") + name(table.toUpper() + QStringLiteral("_VIEW"))
                    + separator + QStringLiteral("AS") + separator + QStringLiteral("SELECT")
                    + separator;
 
     QString keyReference;
     for (const ViewColumn& c : columns) {
         if (c.pk == QLatin1String("1"))
-            keyReference = table + QLatin1Char('.') + c.name;
-        text += indent + table + QLatin1Char('.') + c.name + QStringLiteral(" AS ")
-                + c.name.toUpper() + QLatin1Char(',') + separator;
+            keyReference = qualified(table, c.name);
+        text += indent + qualified(table, c.name) + QStringLiteral(" AS ") + name(c.name.toUpper())
+                + QLatin1Char(',') + separator;
     }
     // The last column line loses its comma and line end; the line end comes back
     // either way.
@@ -72,9 +147,11 @@ QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
         text.chop(lastEnd.size());
     text += separator;
 
-    text += QStringLiteral("FROM") + separator + indent + table + separator;
+    text += QStringLiteral("FROM") + separator + indent + name(table) + separator;
 
     if (relations.lastIndex() < 1) {
+        // Quotes do not end a comment: a "*/" in a name would.
+        keyReference.replace(QLatin1String("*/"), QLatin1String("* /"));
         text += QStringLiteral("/* INNER JOIN Table ON Table.Relation = ") + keyReference
                 + QStringLiteral("*/") + separator;
         return text;
@@ -90,9 +167,9 @@ QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
             continue;
         if (field(2).compare(table, Qt::CaseInsensitive) != 0)
             continue;
-        text += QStringLiteral("INNER JOIN ") + field(5) + QStringLiteral(" ON ") + field(5)
-                + QLatin1Char('.') + field(6) + QStringLiteral(" = ") + field(2)
-                + QLatin1Char('.') + field(3) + separator;
+        text += QStringLiteral("INNER JOIN ") + name(field(5)) + QStringLiteral(" ON ")
+                + qualified(field(5), field(6)) + QStringLiteral(" = ") + qualified(field(2), field(3))
+                + separator;
     }
     return text;
 }

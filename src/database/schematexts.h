@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 // The texts the schema readers build from what the engine reports: the field list
 // of a table, the record-count text, relation records read from foreign keys and
@@ -11,7 +12,7 @@
 // the values and calls them.
 namespace SchemaTexts {
 
-// One column as "PRAGMA table_info" reports it, every value as text.
+// One column as "PRAGMA table_xinfo" reports it, every value as text.
 struct Field
 {
     QString name;
@@ -19,11 +20,40 @@ struct Field
     QString pk;      // position in the primary key, "0" outside it
     QString notNull; // "1" or "0"
     QString defaultValue;
+    // A generated column's kind, "VIRTUAL" or "STORED"; empty for any other.
+    QString generated = QString();
 };
 
+// The kind of a generated column for the engine's "hidden" value of the column
+// (2 virtual, 3 stored); empty for any other value.
+QString generatedKind(const QString& hidden);
+
 // One line per column, in column order, lines joined by CR: name, type, key
-// position, not-null flag and default, joined by TAB.
+// position, not-null flag and default, joined by TAB, and for a generated
+// column a sixth field with its kind.
 QString fieldListText(const QList<Field>& fields);
+
+// A generated column as its table's CREATE TABLE text defines it.
+struct GeneratedColumn
+{
+    QString name;
+    // The expression between the parentheses after AS, on one line.
+    QString expression;
+    bool stored = false;
+};
+
+// The generated columns of a CREATE TABLE text, in column order, read with the
+// engine's tokenization: only the first statement of the text counts, and
+// parentheses, commas and the word AS inside strings, quoted names and comments
+// are no part of the structure.
+QList<GeneratedColumn> generatedColumns(const QString& createTable);
+
+// What a copy of a table needs besides its field list.
+struct TableShape
+{
+    bool withoutRowid = false;
+    QList<GeneratedColumn> generated;
+};
 
 // Whether the field list can carry the column: a TAB, CR or LF in its name, type
 // or default would split its line and misplace every value after it.
@@ -48,9 +78,12 @@ struct ViewColumn
 // The example CREATE VIEW text for a table: its columns under upper-case
 // aliases, then a join line for each relation record that starts from the table
 // and belongs to no other file, or a commented example join when the window has
-// no relation record at all. Every line ends with `separator`.
+// no relation record at all. Every line ends with `separator`. Names stand bare
+// where they can and are quoted by `quote` (GetTableWithQuotes) otherwise, so
+// that the text is one statement whatever the file's names hold.
 QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
                         const StringList& relations, const QString& databaseName,
-                        const QString& separator);
+                        const QString& separator,
+                        const std::function<QString(const QString&)>& quote);
 
 } // namespace SchemaTexts

@@ -9,10 +9,14 @@
 
 namespace {
 
+// table_xinfo: table_info leaves generated columns out.
 QString tableInfoStatement(const WindowDelvorant& w, const QString& table)
 {
-    return QStringLiteral("PRAGMA table_info(") + w.GetTableWithQuotes(table) + QStringLiteral(");");
+    return QStringLiteral("PRAGMA table_xinfo(") + w.GetTableWithQuotes(table) + QStringLiteral(");");
 }
+
+// The hidden columns of a virtual table (hidden 1) take no values of their own.
+bool hiddenColumn(const QString& hidden) { return hidden == QLatin1String("1"); }
 
 } // namespace
 
@@ -47,9 +51,12 @@ QString WindowDelvorant::DatabaseFields(const QString& table, bool addRows, bool
     SchemaListBox* list = schemaList();
     QList<SchemaTexts::Field> fields;
     for (; !rs->eof(); rs->moveNext()) {
+        const QString hidden = rs->idxField(7).stringValue();
+        if (hiddenColumn(hidden))
+            continue;
         SchemaTexts::Field f{rs->idxField(2).stringValue(), rs->idxField(3).stringValue(),
                              rs->idxField(6).stringValue(), rs->idxField(4).stringValue(),
-                             rs->idxField(5).stringValue()};
+                             rs->idxField(5).stringValue(), SchemaTexts::generatedKind(hidden)};
         if (fitsFieldList && !SchemaTexts::fitsFieldList(f))
             *fitsFieldList = false;
         if (addRows) {
@@ -66,6 +73,27 @@ QString WindowDelvorant::DatabaseFields(const QString& table, bool addRows, bool
     }
     rs->close();
     return SchemaTexts::fieldListText(fields);
+}
+
+bool WindowDelvorant::DatabaseTableShape(const QString& table, SchemaTexts::TableShape& shape)
+{
+    shape = SchemaTexts::TableShape();
+    // The engine says whether the table has a rowid; the expressions of its
+    // generated columns stand only in its definition.
+    const QString sql = QStringLiteral(
+        "SELECT l.wr, m.sql FROM pragma_table_list AS l JOIN main.sqlite_master AS m "
+        "ON m.type = 'table' AND m.name = l.name "
+        "WHERE l.schema = 'main' AND l.name = ?1 COLLATE NOCASE");
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql, {table});
+    if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("WindowDelvorant.DatabaseTableShape"),
+                                  sql))
+        return false;
+    if (rs && !rs->eof()) {
+        shape.withoutRowid = rs->idxField(1).stringValue() == QLatin1String("1");
+        shape.generated = SchemaTexts::generatedColumns(rs->idxField(2).stringValue());
+        rs->close();
+    }
+    return true;
 }
 
 void WindowDelvorant::DatabaseIndexes(const QString& table)

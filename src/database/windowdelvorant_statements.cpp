@@ -28,6 +28,16 @@ RecordSetPtr WindowDelvorant::SQLSelect(const QString& sql)
 
 bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
 {
+    return execute(sql, place, false);
+}
+
+bool WindowDelvorant::SQLExecuteSingle(const QString& sql, const QString& place)
+{
+    return execute(sql, place, true);
+}
+
+bool WindowDelvorant::execute(const QString& sql, const QString& place, bool single)
+{
     if (CurrentDatabase != kSQlite)
         return false;
     SQLiteDatabase& db = *MyDatabaseSQlite;
@@ -41,7 +51,10 @@ bool WindowDelvorant::SQLExecute(const QString& sql, const QString& place)
     // The text runs all or nothing: a statement of it that would commit or end
     // the transaction is refused, since nothing could undo what came before it.
     db.setTransactionStatementsRefused(true);
-    db.sqlExecute(sql);
+    if (single)
+        db.sqlExecuteSingle(sql);
+    else
+        db.sqlExecute(sql);
     db.setTransactionStatementsRefused(false);
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
         rollbackChecked(place);

@@ -20,5 +20,6 @@ QString WindowDelvorant::ViewExampleSQL(const QString& table)
         rs->close();
     }
     return SchemaTexts::viewExampleText(table, columns, ArrayRelationen, GetDatabaseName(),
-                                        ModuleGlobal::RecordTrennzeichen);
+                                        ModuleGlobal::RecordTrennzeichen,
+                                        [this](const QString& name) { return GetTableWithQuotes(name); });
 }

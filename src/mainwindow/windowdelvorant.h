@@ -32,6 +32,9 @@ struct ImportDescriptor;
 namespace TableCopyTexts {
 struct CopyDescriptor;
 }
+namespace SchemaTexts {
+struct TableShape;
+}
 
 // The main window: one per open database file. It owns the file's connection and
 // the state of browsing it; its operations are defined in the folders of the
@@ -178,6 +181,10 @@ public:
     // name, type or default holds a TAB, CR or LF that the text cannot carry.
     QString DatabaseFieldsMaster(const QString& table, bool addRows);
     QString DatabaseFields(const QString& table, bool addRows, bool* fitsFieldList = nullptr);
+    // What a copy of the table needs besides its field list: whether it is a
+    // WITHOUT ROWID table and its generated columns' expressions, read from its
+    // definition. A view has neither. False (and logged) when it cannot be read.
+    bool DatabaseTableShape(const QString& table, SchemaTexts::TableShape& shape);
     // Appends the table's index rows under the row being expanded.
     void DatabaseIndexes(const QString& table);
     // The column at position 1 of the table's primary key; empty for none.
@@ -275,7 +282,8 @@ public:
     // into this window's database, through the copy dialog.
     void DropCopyTable(const QByteArray& dragData);
     // The copy after the dialog: creates the table and, when asked for, copies the
-    // rows of sourceTable from DraggedWindowDelvorant, under the progress sheet.
+    // rows of sourceTable from DraggedWindowDelvorant in the same transaction,
+    // under the progress sheet; a cancelled copy leaves no table.
     void TableCopyRun(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor);
     // Copies the selected table within this window's database.
     void BevelButtonDuplicateTable_Action();
@@ -299,6 +307,9 @@ public:
 
     RecordSetPtr SQLSelect(const QString& sql);
     bool SQLExecute(const QString& sql, const QString& place);
+    // As SQLExecute, for a statement the program built: a text that holds more
+    // than one statement runs nothing, fails and is logged.
+    bool SQLExecuteSingle(const QString& sql, const QString& place);
     RecordSetPtr SQLTableSchema();
     // True when the connection's last call succeeded; otherwise one entry goes to
     // the error log and the answer is false.
@@ -580,6 +591,9 @@ private:
     GridTarget subTarget_;
     // A close requested while a progress sheet runs; it follows when the sheet ends.
     bool closePending_ = false;
+
+    // SQLExecute and SQLExecuteSingle (database/windowdelvorant_statements.cpp).
+    bool execute(const QString& sql, const QString& place, bool single);
 
     // Table copy (transfer/windowdelvorant_tablecopy.cpp).
     QByteArray tableDragRecord(int row);

@@ -5,8 +5,8 @@
 #include "schema/windowtableeditor.h"
 
 // The schema buttons that design a new table and add a column to a table: each
-// opens its editor over the window, runs the statement it answers in a transaction
-// of its own and shows the result in the schema list.
+// opens its editor over the window, runs the one statement it answers in a
+// transaction of its own and shows the result in the schema list.
 
 void WindowDelvorant::BevelButtonCreateTable_Action()
 {
@@ -14,7 +14,7 @@ void WindowDelvorant::BevelButtonCreateTable_Action()
     if (sql.isEmpty())
         return;
     // A failure is rolled back and stands in the error log; the list stays.
-    if (SQLExecute(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateTable")))
+    if (SQLExecuteSingle(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateTable")))
         DatabaseSchemaRebuild();
 }
 
@@ -32,7 +32,7 @@ void WindowDelvorant::BevelButtonCreateField_Action()
     const QString sql = WindowField::ShowMe(this, table);
     if (sql.isEmpty())
         return;
-    SQLExecute(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateField"));
+    SQLExecuteSingle(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateField"));
     // Read the table's fields again, whether the column came or not.
     ReloadFieldsFromTablename(table);
 }

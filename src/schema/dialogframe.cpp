@@ -6,6 +6,7 @@
 #include "controls/textareacode.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
+#include "schema/tabletexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -95,6 +96,15 @@ void DialogFrame::makeHelpButton(const QString& objectName, const QRect& place,
 }
 
 void DialogFrame::runSheet() { dialogs().exec(this); }
+
+bool DialogFrame::typeRefused(const QString& column, const QString& type)
+{
+    if (TableTexts::isColumnType(type))
+        return false;
+    dialogs().message(this, QMessageBox::Warning, TableTexts::typeRefusedText(column),
+                      TableTexts::typeRefusedExplanation(type));
+    return true;
+}
 
 void DialogFrame::closeSheet(bool accepted)
 {

@@ -68,6 +68,10 @@ protected:
     void runSheet();
     // Ends the sheet; OK and Cancel call it after setting their result.
     void closeSheet(bool accepted);
+    // OK of a dialog that writes column types: true, after a note, when the
+    // column's type is no column type (TableTexts::isColumnType); the sheet then
+    // stays open for it to be mended.
+    bool typeRefused(const QString& column, const QString& type);
 
     // OK: the dialog's own work, then closeSheet (or a beep and staying open).
     virtual void PushButton1_Action() = 0;

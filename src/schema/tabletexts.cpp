@@ -3,7 +3,38 @@
 #include "app/moduleglobal.h"
 #include "mainwindow/grids/gridmodel.h"
 
+#include <QRegularExpression>
+
 namespace TableTexts {
+
+bool isColumnType(const QString& type)
+{
+    // Blanks as the engine knows them, but no line breaks; words separated by
+    // blanks, so that no text can be read as words in more than one way; a
+    // number as the engine writes one, with an optional sign.
+    static const QString blank = QStringLiteral("[ \\t]");
+    static const QString word = QStringLiteral("[\\p{L}_][\\p{L}\\p{N}_]*");
+    static const QString number = QStringLiteral(
+        "[+-]?[ \\t]*(?:0[xX][0-9a-fA-F]+|(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)");
+    static const QString size = QStringLiteral("\\(%1*%2%1*(?:,%1*%2%1*)?\\)").arg(blank, number);
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
+        QStringLiteral("%1*(?:%2(?:%1+%2)*%1*(?:%3%1*)?)?").arg(blank, word, size)));
+    return shape.match(type).hasMatch();
+}
+
+QString typeRefusedText(const QString& column)
+{
+    return QStringLiteral("The type of the column \"") + column
+           + QStringLiteral("\" is not a column type.");
+}
+
+QString typeRefusedExplanation(const QString& type)
+{
+    return QStringLiteral("A column type is one or more words of letters, digits and "
+                          "underscores, optionally followed by a size in parentheses such as "
+                          "VARCHAR(80) or DECIMAL(10, 2). The type reads: ")
+           + type;
+}
 
 QString columnName(const QString& name, const QuoteName& quote)
 {

@@ -144,6 +144,11 @@ QString WindowField::GenSQL() const
 
 void WindowField::PushButton1_Action()
 {
+    // A type that is no column type stays in its box, with a note, to be mended;
+    // a text typed on the SQL tab runs as typed.
+    if (tabPanel1_->currentIndex() == 0
+        && typeRefused(textFieldname_->text(), comboBoxType_->currentText()))
+        return;
     SQLcommando = tabPanel1_->currentIndex() == 0 ? GenSQL() : textAreaSQL_->toPlainText();
     closeSheet(true);
 }

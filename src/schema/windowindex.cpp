@@ -100,7 +100,8 @@ void WindowIndex::PushButton1_Action()
         checkBoxUnique_->isChecked(), name, textFieldTable_->text(), FeldnameOrginal,
         [w](const QString& n) { return w->GetTableWithQuotes(n); });
     SQLiteDatabase& db = *w->MyDatabaseSQlite;
-    db.sqlExecute(sql);
+    // Names read from the file go into the statement: it runs only as one.
+    db.sqlExecuteSingle(sql);
     if (w->IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowIndex.PushButton1"), sql))
         FeldnameAngelegt = name;
     closeSheet(!FeldnameAngelegt.isEmpty());

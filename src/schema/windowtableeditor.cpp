@@ -104,8 +104,14 @@ void WindowTableEditor::PushButton1_Action()
         tabPanel1_->currentIndex() == 0 ? generated : textAreaSQL_->toPlainText();
 
     // "IF NOT EXISTS" on a taken name would create nothing and still succeed: the
-    // name is looked up first, and the sheet stays open with the design intact. A
-    // text the user changed on the SQL tab runs as typed.
+    // name is looked up first, and the sheet stays open with the design intact;
+    // so does a type that is no column type. A text the user changed on the SQL
+    // tab runs as typed.
+    if (sameLines(statement, generated)) {
+        for (const TableTexts::FieldRow& row : fieldRows())
+            if (!row.name.isEmpty() && typeRefused(row.name, row.type))
+                return;
+    }
     WindowDelvorant* window = DelvorantWindow();
     if (sameLines(statement, generated) && window && window->SchemaNameInUse(name)) {
         dialogs().message(this, QMessageBox::Warning,

@@ -83,7 +83,7 @@ bool WindowView::saveView(WindowDelvorant& window, const QString& viewName, cons
     if (!viewName.isEmpty()) {
         const QString drop = IndexViewTexts::dropViewStatement(
             viewName, [&window](const QString& n) { return window.GetTableWithQuotes(n); });
-        db.sqlExecute(drop);
+        db.sqlExecuteSingle(drop);
         if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.DropView"), drop)) {
             db.rollback();
             return false;
@@ -91,9 +91,12 @@ bool WindowView::saveView(WindowDelvorant& window, const QString& viewName, cons
     }
 
     // The text runs inside the save's transaction: a BEGIN, COMMIT or ROLLBACK of its
-    // own would let the drop stand while the new view fails.
+    // own would let the drop stand while the new view fails. It is one statement:
+    // a view's stored text, or the example built from the file's names, can
+    // carry more after its first statement, which the engine ignores when it
+    // reads the schema and would run here.
     db.setTransactionStatementsRefused(true);
-    db.sqlExecute(sql);
+    db.sqlExecuteSingle(sql);
     db.setTransactionStatementsRefused(false);
     if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.CreateView"), sql)) {
         db.rollback();

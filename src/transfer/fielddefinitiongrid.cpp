@@ -12,6 +12,8 @@ namespace {
 constexpr int kSourceColumnRole = Qt::UserRole + 1;
 constexpr int kKeyPositionRole = Qt::UserRole + 2;
 constexpr int kStoredDefaultRole = Qt::UserRole + 3;
+constexpr int kGeneratedRole = Qt::UserRole + 4;
+constexpr int kGeneratedExpressionRole = Qt::UserRole + 5;
 
 } // namespace
 
@@ -57,6 +59,8 @@ void FieldDefinitionGrid::appendRow(const FieldDefinition& definition)
     item(row, Fieldname)->setData(kSourceColumnRole, definition.sourceColumn);
     item(row, Fieldname)->setData(kKeyPositionRole, definition.keyPosition);
     item(row, Fieldname)->setData(kStoredDefaultRole, definition.storedDefault);
+    item(row, Fieldname)->setData(kGeneratedRole, definition.generated);
+    item(row, Fieldname)->setData(kGeneratedExpressionRole, definition.generatedExpression);
     item(row, Fieldtype)->setText(definition.type);
     item(row, PrimaryKey)->setCheckState(definition.primaryKey ? Qt::Checked : Qt::Unchecked);
     item(row, NotNull)->setCheckState(definition.notNull ? Qt::Checked : Qt::Unchecked);
@@ -78,6 +82,8 @@ QList<FieldDefinition> FieldDefinitionGrid::rows() const
             definition.sourceColumn = name->data(kSourceColumnRole).toString();
             definition.keyPosition = name->data(kKeyPositionRole).toInt();
             definition.storedDefault = name->data(kStoredDefaultRole).toString();
+            definition.generated = name->data(kGeneratedRole).toString();
+            definition.generatedExpression = name->data(kGeneratedExpressionRole).toString();
         }
         rows << definition;
     }

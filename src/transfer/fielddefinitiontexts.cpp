@@ -1,5 +1,7 @@
 #include "transfer/fielddefinitiontexts.h"
 
+#include "database/sqltokens.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <climits>
@@ -36,6 +38,18 @@ QString createTableStatement(const QString& table, const QList<FieldDefinition>&
            + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
+QString storedDefaultClause(const QString& storedDefault)
+{
+    if (storedDefault.isEmpty())
+        return QString();
+    // The engine reports a default as the text of its expression, without the
+    // parentheses an expression needs after DEFAULT. In parentheses a name would
+    // name a column, which a default cannot use: it goes back as written.
+    if (SqlTokens::isSingleName(storedDefault))
+        return QStringLiteral(" DEFAULT ") + storedDefault;
+    return QStringLiteral(" DEFAULT (") + storedDefault + QLatin1Char(')');
+}
+
 namespace {
 
 QString copyColumnText(const FieldDefinition& row, bool columnKey, const QuoteName& quote)
@@ -45,18 +59,20 @@ QString copyColumnText(const FieldDefinition& row, bool columnKey, const QuoteNa
         text += QStringLiteral(" PRIMARY KEY");
     if (row.notNull)
         text += QStringLiteral(" NOT NULL");
-    // The engine reports a default as the text of its expression, without the
-    // parentheses an expression needs after DEFAULT; in parentheses every stored
-    // default means what it meant, and the engine reports the same text again.
     if (!row.storedDefault.isEmpty() && row.defaultValue == row.storedDefault)
-        return text + QStringLiteral(" DEFAULT (") + row.storedDefault + QLatin1Char(')');
-    return text + TableTexts::defaultClause(row.defaultValue);
+        text += storedDefaultClause(row.storedDefault);
+    else
+        text += TableTexts::defaultClause(row.defaultValue);
+    if (!row.generated.isEmpty())
+        text += QStringLiteral(" GENERATED ALWAYS AS (") + row.generatedExpression
+                + QStringLiteral(") ") + row.generated;
+    return text;
 }
 
 } // namespace
 
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote)
+                           const QuoteName& quote, bool withoutRowid)
 {
     QList<FieldDefinition> keyRows;
     for (const FieldDefinition& row : rows)
@@ -83,7 +99,8 @@ QString copyTableStatement(const QString& table, const QList<FieldDefinition>& r
                        + QLatin1Char(')');
     }
     return QStringLiteral("CREATE TABLE ") + quote(table) + QStringLiteral(" (")
-           + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+           + columns.join(QStringLiteral(", ")) + QLatin1Char(')')
+           + (withoutRowid ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
 QString copyDescriptor(const QString& table, bool copyRecords,

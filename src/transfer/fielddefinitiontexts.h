@@ -16,6 +16,11 @@ struct FieldDefinition : TableTexts::FieldRow
     QString sourceColumn = QString();
     int keyPosition = 0;
     QString storedDefault = QString();
+    // Copy dialog only: a generated column's kind ("VIRTUAL" or "STORED") and its
+    // expression as the source's definition writes it; empty for other columns.
+    // A generated column is created with its expression and never filled.
+    QString generated = QString();
+    QString generatedExpression = QString();
 };
 
 // The texts the import and copy dialogs build from their grid: plain functions of
@@ -40,13 +45,23 @@ QString includedRowList(const QList<int>& rows);
 QString createTableStatement(const QString& table, const QList<FieldDefinition>& rows,
                              const QuoteName& quote);
 
+// " DEFAULT " and a default as the engine reports it, which is SQL text already,
+// written so that the engine reads what it read in the source: a default of one
+// name (a keyword such as CURRENT_TIMESTAMP, or a bare or quoted name, which the
+// engine keeps as that text) as it stands, any other in parentheses (a number,
+// string, blob or expression means the same there). The empty default gives no
+// clause.
+QString storedDefaultClause(const QString& storedDefault);
+
 // The copy dialog's CREATE TABLE on one line. As createTableStatement, except:
-// a default the row still holds as the engine stored it goes in unchanged, in
-// parentheses (it is SQL text already); several rows ticked as key become one PRIMARY KEY(a, b)
-// constraint at the end, in the order of their source key positions (rows
-// without one after them, in grid order); column names quoted where they must be.
+// a default the row still holds as the engine stored it goes in as
+// storedDefaultClause writes it; a generated column keeps its expression and
+// kind; several rows ticked as key become one PRIMARY KEY(a, b) constraint at
+// the end, in the order of their source key positions (rows without one after
+// them, in grid order); column names quoted where they must be; WITHOUT ROWID
+// at the end when asked for.
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote);
+                           const QuoteName& quote, bool withoutRowid = false);
 
 // The copy dialog's result as one text: the table name as typed, the "Copy
 // Records" flag ("1" or "0"), the included-row list and the statement, each

@@ -26,7 +26,8 @@ std::optional<DragRecord> parseDragRecord(const QByteArray& bytes)
     return DragRecord{fields.at(0), fields.at(1), fields.at(2)};
 }
 
-QList<FieldDefinition> fieldRows(const QString& fieldList)
+QList<FieldDefinition> fieldRows(const QString& fieldList,
+                                 const QList<SchemaTexts::GeneratedColumn>& generated)
 {
     QList<FieldDefinition> rows;
     for (const QString& line : fieldList.split(QChar(13))) {
@@ -43,21 +44,34 @@ QList<FieldDefinition> fieldRows(const QString& fieldList)
         row.notNull = f.value(3) == QLatin1String("1");
         row.defaultValue = f.value(4);
         row.storedDefault = row.defaultValue;
+        row.generated = f.value(5);
+        for (const SchemaTexts::GeneratedColumn& column : generated) {
+            if (!row.generated.isEmpty() && column.name.compare(row.name, Qt::CaseInsensitive) == 0)
+                row.generatedExpression = column.expression;
+        }
         rows << row;
     }
     return rows;
 }
 
+QString unreadableGeneratedColumn(const QList<FieldDefinition>& rows)
+{
+    for (const FieldDefinition& row : rows)
+        if (!row.generated.isEmpty() && row.generatedExpression.isEmpty())
+            return row.name;
+    return QString();
+}
+
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote)
+                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid)
 {
     CopyDescriptor d;
     d.table = table;
     d.copyRecords = copyRecords;
     d.rows = rows;
     d.includedRows = FieldDefinitionTexts::includedRows(rows);
-    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote);
+    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote, withoutRowid);
     return d;
 }
 
@@ -72,7 +86,7 @@ QString insertSelectStatement(const QString& newTable, const QString& schema,
     for (const FieldDefinition& row : rows) {
         if (!FieldDefinitionTexts::isIncluded(row))
             continue;
-        if (row.sourceColumn.isEmpty()) {
+        if (row.sourceColumn.isEmpty() || !row.generated.isEmpty()) {
             whole = false;
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/schematexts.h"
 #include "transfer/fielddefinitiontexts.h"
 
 #include <QByteArray>
@@ -43,8 +44,15 @@ std::optional<DragRecord> parseDragRecord(const QByteArray& bytes);
 // The copy dialog's rows for a field list: one row per line, in the source's
 // column order, every row ticked for copying, "Primary Key" ticked for every
 // column of the source's key, each row remembering its source column, key
-// position and stored default. A field a line lacks reads as empty.
-QList<FieldDefinition> fieldRows(const QString& fieldList);
+// position and stored default, and a generated column its kind and its
+// expression out of `generated` (matched by name in any letter case). A field
+// a line lacks reads as empty.
+QList<FieldDefinition> fieldRows(const QString& fieldList,
+                                 const QList<SchemaTexts::GeneratedColumn>& generated = {});
+
+// The first generated column whose expression is unknown, so that the copy
+// could not create it; empty when there is none.
+QString unreadableGeneratedColumn(const QList<FieldDefinition>& rows);
 
 // What the copy dialog answers on OK.
 struct CopyDescriptor
@@ -61,11 +69,12 @@ struct CopyDescriptor
 
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote);
+                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid = false);
 
 // "INSERT INTO <new> (<column>, ...) SELECT <source column>, ... FROM
 // [<schema>.]<source>": each included row's values come from its own source
-// column, named, whatever rows were removed, reordered or unticked. `schema` is
+// column, named, whatever rows were removed, reordered or unticked; a generated
+// column computes its own and is left out. `schema` is
 // a plain schema name, or empty for the connection's own database. Empty when
 // no included row has a source column.
 // `sourceColumns` are the source's columns as "SELECT *" gives them. When the

@@ -106,7 +106,7 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
         return;
     }
     const QString table = GetTableWithQuotes(descriptor.table);
-    if (!SQLExecute(descriptor.createTable, ImportTexts::kPlaceCreate))
+    if (!SQLExecuteSingle(descriptor.createTable, ImportTexts::kPlaceCreate))
         return;
     QElapsedTimer started;
     started.start();

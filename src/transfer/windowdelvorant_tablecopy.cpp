@@ -25,6 +25,8 @@ using namespace TableCopyTexts;
 
 // The schema name the source file is attached under on the target's connection.
 const QString kSourceSchema = QStringLiteral("delvorant_copy_source");
+// The rows of a copy go in after this savepoint, the new table before it.
+const QString kRowsSavepoint = QStringLiteral("delvorant_copy_rows");
 
 // Engine steps between two looks at the progress sheet's Cancel button; the
 // sheet itself is redrawn at most this often (milliseconds).
@@ -99,8 +101,21 @@ void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
     const std::optional<DragRecord> record = parseDragRecord(dragData);
     if (!record || !copySourceAvailable(record->file))
         return;
+    // The source's definition holds what its field list cannot carry: the
+    // expressions of generated columns and WITHOUT ROWID.
+    SchemaTexts::TableShape shape;
+    if (!DraggedWindowDelvorant->DatabaseTableShape(record->table, shape))
+        return;
+    const QList<FieldDefinition> rows = fieldRows(record->fields, shape.generated);
+    const QString unreadable = unreadableGeneratedColumn(rows);
+    if (!unreadable.isEmpty()) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied."),
+                            QStringLiteral("The expression of its generated column \"") + unreadable
+                                + QStringLiteral("\" could not be read from its definition."));
+        return;
+    }
     const std::optional<CopyDescriptor> descriptor =
-        WindowTableCopy::ShowMe(this, record->table, record->fields);
+        WindowTableCopy::ShowMe(this, record->table, rows, shape.withoutRowid);
     if (!descriptor || descriptor->table.isEmpty())
         return;
     // The source window may have closed while the dialog was open.
@@ -117,11 +132,13 @@ void WindowDelvorant::TableCopyRun(const QString& sourceTable, const CopyDescrip
     }
     WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
     sheet->ShowMe(this, true);
-    // Cancel before the table exists creates nothing; the table, once created,
-    // stays when its rows are cancelled or fail.
-    if (!sheet->Update(kProgressCreate, 3, 1) && SQLExecute(descriptor.createTable, kPlaceFields)
-        && descriptor.copyRecords && !sheet->Abgebrochen())
-        copyTableRecords(sourceTable, descriptor);
+    // Cancel before the table exists creates nothing.
+    if (!sheet->Update(kProgressCreate, 3, 1)) {
+        if (descriptor.copyRecords)
+            copyTableRecords(sourceTable, descriptor);
+        else
+            SQLExecuteSingle(descriptor.createTable, kPlaceFields);
+    }
     sheet->close();
     DatabaseSchemaRebuild();
 }
@@ -142,32 +159,48 @@ QStringList WindowDelvorant::sourceColumns(const QString& schema, const QString&
 void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDescriptor& descriptor)
 {
     WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    // A Cancel pressed now is seen by the engine's progress handler below.
-    sheet->Update(kProgressCopy, 3, 2);
     // The sheet let events through: the source window may have closed.
     WindowDelvorant* source = DraggedWindowDelvorant;
-    if (!source || !source->MyDatabaseSQlite->isConnected())
+    if (!source || !source->MyDatabaseSQlite->isConnected()) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied."),
+                            QStringLiteral("The window it was dragged from has been closed."));
         return;
+    }
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const bool attach = source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
     // The source file is attached with its own key; from here on the source
-    // window is not needed, and may close.
+    // window is not needed, and may close. Attaching needs to be done outside
+    // the transaction.
     if (attach) {
         db.attachDatabase(*source->MyDatabaseSQlite, kSourceSchema);
         if (!IsNotDatabaseErrorSQlite(db, kPlaceData,
                                       QStringLiteral("ATTACH DATABASE ? AS %1 KEY ?").arg(kSourceSchema)))
             return;
     }
-    const QString schema = attach ? kSourceSchema : QString();
-    const QString sql = insertSelectStatement(descriptor.table, schema, sourceTable, descriptor.rows,
-                                              quoteThrough(this), sourceColumns(schema, sourceTable));
 
-    bool begun = false;
-    if (!sql.isEmpty()) {
-        db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
-        begun = IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("BEGIN TRANSACTION"));
+    // The new table and its rows are one transaction: a copy cancelled at any
+    // step leaves no table behind. Rows that fail are undone back to the
+    // savepoint and leave the new table empty.
+    const QString begin = QStringLiteral("BEGIN TRANSACTION");
+    const QString savepoint = QStringLiteral("SAVEPOINT ") + kRowsSavepoint;
+    const QString backToSavepoint = QStringLiteral("ROLLBACK TO ") + kRowsSavepoint;
+    db.sqlExecute(begin);
+    bool keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, begin);
+    if (keep) {
+        db.sqlExecuteSingle(descriptor.createTable);
+        keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
     }
-    if (begun) {
+    // A Cancel pressed now is seen by the engine's progress handler below.
+    keep = keep && !sheet->Update(kProgressCopy, 3, 2);
+    const QString schema = attach ? kSourceSchema : QString();
+    const QString sql = keep ? insertSelectStatement(descriptor.table, schema, sourceTable, descriptor.rows,
+                                                     quoteThrough(this), sourceColumns(schema, sourceTable))
+                             : QString();
+    if (keep && !sql.isEmpty()) {
+        db.sqlExecute(savepoint);
+        keep = IsNotDatabaseErrorSQlite(db, kPlaceData, savepoint);
+    }
+    if (keep && !sql.isEmpty()) {
         QElapsedTimer shown;
         shown.start();
         db.setProgressHandler(kProgressSteps, [sheet, &shown] {
@@ -181,18 +214,21 @@ void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDes
         db.sqlExecute(sql);
         db.setProgressHandler(0, {});
         if (db.error() && sheet->Abgebrochen()) {
-            // Cancelled by the user: no rows, and nothing to report.
-            db.rollback();
+            // Cancelled by the user: nothing stays, and nothing to report.
+            keep = false;
         } else if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql)) {
-            db.rollback();
-        } else if (sheet->Update(kProgressSave, 3, 3)) {
-            db.rollback();
+            db.sqlExecute(backToSavepoint);
+            keep = IsNotDatabaseErrorSQlite(db, kPlaceData, backToSavepoint);
         } else {
-            db.commit();
-            if (!IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT")))
-                db.rollback();
+            keep = !sheet->Update(kProgressSave, 3, 3);
         }
     }
+    if (keep) {
+        db.commit();
+        keep = IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT"));
+    }
+    if (!keep)
+        db.rollback();
     if (attach) {
         db.detachDatabase(kSourceSchema);
         IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("DETACH DATABASE ") + kSourceSchema);

@@ -147,6 +147,10 @@ void WindowImport::PushButton1_Action()
         PushButton2_Action();
         return;
     }
+    // A type that is no column type stays in the grid, with a note, to be mended.
+    for (const FieldDefinition& row : listboxFields_->rows())
+        if (FieldDefinitionTexts::isIncluded(row) && typeRefused(row.name, row.type))
+            return;
     Exportformat = descriptor();
     closeSheet(true);
 }

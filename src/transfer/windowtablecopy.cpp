@@ -63,13 +63,15 @@ WindowTableCopy::WindowTableCopy(WindowDelvorant* window)
 WindowTableCopy::~WindowTableCopy() = default;
 
 std::optional<TableCopyTexts::CopyDescriptor>
-WindowTableCopy::ShowMe(WindowDelvorant* window, const QString& table, const QString& fieldList)
+WindowTableCopy::ShowMe(WindowDelvorant* window, const QString& table,
+                        const QList<FieldDefinition>& rows, bool withoutRowid)
 {
     WindowTableCopy dialog(window);
     dialog.OptionString.reset();
     // The proposed name as it comes; it is cleaned when the field loses the focus.
     dialog.textFieldTablename_->setText(table);
-    dialog.listboxFields_->setRows(TableCopyTexts::fieldRows(fieldList));
+    dialog.listboxFields_->setRows(rows);
+    dialog.withoutRowid_ = withoutRowid;
     dialog.runSheet();
     // A window that closed meanwhile has nowhere to copy into.
     if (!dialog.DelvorantWindow())
@@ -80,7 +82,8 @@ WindowTableCopy::ShowMe(WindowDelvorant* window, const QString& table, const QSt
 TableCopyTexts::CopyDescriptor WindowTableCopy::descriptor() const
 {
     return TableCopyTexts::copyDescriptor(textFieldTablename_->text(), checkBox1_->isChecked(),
-                                          listboxFields_->rows(), quoteThrough(DelvorantWindow()));
+                                          listboxFields_->rows(), quoteThrough(DelvorantWindow()),
+                                          withoutRowid_);
 }
 
 void WindowTableCopy::PushButton1_Action()
@@ -89,6 +92,10 @@ void WindowTableCopy::PushButton1_Action()
         PushButton2_Action();
         return;
     }
+    // A type that is no column type stays in the grid, with a note, to be mended.
+    for (const FieldDefinition& row : listboxFields_->rows())
+        if (FieldDefinitionTexts::isIncluded(row) && typeRefused(row.name, row.type))
+            return;
     // A name whose field still has the focus is taken as typed, as OK finds it.
     OptionString = descriptor();
     closeSheet(true);

@@ -21,10 +21,12 @@ class WindowTableCopy : public DialogFrame
 
 public:
     // Opens a new sheet over the window, proposing the source table's name and
-    // one row per line of its field list, and answers the descriptor after OK;
-    // nothing after Cancel or when the window closed meanwhile.
+    // its rows (TableCopyTexts::fieldRows), and answers the descriptor after OK;
+    // nothing after Cancel or when the window closed meanwhile. A source WITHOUT
+    // ROWID gives a copy WITHOUT ROWID.
     static std::optional<TableCopyTexts::CopyDescriptor>
-    ShowMe(WindowDelvorant* window, const QString& table, const QString& fieldList);
+    ShowMe(WindowDelvorant* window, const QString& table, const QList<FieldDefinition>& rows,
+           bool withoutRowid);
 
     explicit WindowTableCopy(WindowDelvorant* window);
     ~WindowTableCopy() override;
@@ -54,4 +56,5 @@ private:
     QLabel* label2_ = nullptr;
     QLineEdit* textFieldTablename_ = nullptr;
     FieldDefinitionGrid* listboxFields_ = nullptr;
+    bool withoutRowid_ = false;
 };

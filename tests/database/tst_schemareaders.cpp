@@ -203,6 +203,7 @@ private slots:
                              "DEFAULT 'x', note);"
                              "CREATE TABLE pair (id INTEGER, title TEXT, PRIMARY KEY (title, id));"
                              "CREATE TABLE nokey (a, b);"
+                             "CREATE TABLE gen (a INT, b AS (a + 1) STORED, c TEXT AS (lower(a)));"
                              "CREATE VIEW v AS SELECT id, title FROM catalogue;");
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
@@ -214,6 +215,9 @@ private slots:
         QCOMPARE(w.DatabaseFieldsMaster("PAIR", false),
                  QString("id\tINTEGER\t2\t0\t\rtitle\tTEXT\t1\t0\t"));
         QCOMPARE(w.DatabaseFieldsMaster("v", false), QString("id\tINTEGER\t0\t0\t\rtitle\tTEXT\t0\t0\t"));
+        // Generated columns are columns too, with their kind in a sixth field.
+        QCOMPARE(w.DatabaseFieldsMaster("gen", false),
+                 QString("a\tINT\t0\t0\t\rb\t\t0\t0\t\tSTORED\rc\tTEXT\t0\t0\t\tVIRTUAL"));
         QCOMPARE(w.DatabaseFieldsMaster("no such table", false), QString());
         QCOMPARE(w.schemaList()->rowCount(), rows); // no rows without addRows
         QCOMPARE(errorLogCount(), errorsBefore);
@@ -250,7 +254,7 @@ private slots:
         QCOMPARE(w.DatabaseFieldsMaster("t", false), QString());
         QCOMPARE(errorLogCount(), errorsBefore + 1);
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseFieldsMaster"));
-        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_info([t]);"));
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_xinfo([t]);"));
 
         SchemaListBox* list = w.schemaList();
         list->setRowExpanded(0, true);
@@ -287,7 +291,7 @@ private slots:
         QCOMPARE(list->itemAtRow(1)->childCount(), 0);
         QCOMPARE(errorLogCount(), errorsBefore + 3);
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseFields"));
-        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_info([vt]);"));
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_xinfo([vt]);"));
         QCOMPARE(w.DatabaseGetPrimaryKey("vt"), QString());
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseGetPrimaryKey"));
     }

@@ -1,6 +1,7 @@
 #include "controls/textareacode.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
+#include "schema/dialogframe.h"
 #include "schema/fieldgrid.h"
 #include "schema/windowfield.h"
 #include "schema/windowtableeditor.h"
@@ -200,6 +201,74 @@ private slots:
             QVERIFY(added > kunden);
             QCOMPARE(list->cell(added, 10), QString("Kunden"));
         }
+    }
+
+    // A type that is no column type is refused with a note and the editor stays
+    // open; a text of two statements typed on the SQL tab runs nothing and is
+    // logged. The table the second statement would drop stays.
+    void moreThanOneStatementRunsNothing_data()
+    {
+        QTest::addColumn<QString>("editor"); // "table" or "field"
+        QTest::addColumn<QString>("type");   // typed into the form, or empty
+        QTest::addColumn<QString>("sql");    // typed on the SQL tab, or empty
+        QTest::newRow("table editor, type")
+            << "table" << "DATETIME); DROP TABLE victim; CREATE TABLE z (q" << "";
+        QTest::newRow("table editor, SQL tab")
+            << "table" << "" << "CREATE TABLE Orders (a INTEGER); DROP TABLE victim";
+        QTest::newRow("column editor, type") << "field" << "TEXT; DROP TABLE victim" << "";
+        QTest::newRow("column editor, SQL tab")
+            << "field" << "" << "ALTER TABLE Kunden ADD COLUMN x TEXT; DROP TABLE victim";
+    }
+
+    void moreThanOneStatementRunsNothing()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, type);
+        QFETCH(QString, sql);
+        const QString file = newFile();
+        // A table for the second statement to drop.
+        QCOMPARE(query(file, QString(), "CREATE TABLE victim (x)"), QString());
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        SchemaListBox* list = w.schemaList();
+        list->setListIndex(rowNamed(list, "Kunden"));
+        const int logged = errorLogCount();
+        bool stayedOpen = false;
+        seam->answerDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<DialogFrame*>(d);
+            auto* table = qobject_cast<WindowTableEditor*>(d);
+            auto* field = qobject_cast<WindowField*>(d);
+            QTabWidget* tabs = table ? table->TabPanel1() : field->TabPanel1();
+            if (table)
+                table->TextFieldTablename()->setText("Orders");
+            if (!type.isEmpty()) {
+                if (table)
+                    table->ListboxFields()->setCellText(1, 1, type);
+                else
+                    field->ComboBoxType()->setEditText(type);
+            } else {
+                tabs->setCurrentIndex(1);
+                (table ? table->TextAreaSQL() : field->TextAreaSQL())->setPlainText(sql);
+            }
+            dialog->PushButton1()->click();
+            stayedOpen = (table ? table->SQLCommando : field->SQLcommando).isEmpty();
+            if (stayedOpen)
+                dialog->PushButton2()->click();
+            return d->result();
+        });
+        (editor == "table" ? w.BevelButtonCreateTable() : w.BevelButtonCreateField())->click();
+
+        QCOMPARE(stayedOpen, !type.isEmpty());
+        QCOMPARE(seam->callsOf("message").size(), type.isEmpty() ? 0 : 1);
+        QCOMPARE(errorLogCount() - logged, sql.isEmpty() ? 0 : 1);
+        if (!sql.isEmpty()) {
+            QCOMPARE(newestError(3), editor == "table" ? QString("WindowDelvorant.BevelButtonCreateTable")
+                                                       : QString("WindowDelvorant.BevelButtonCreateField"));
+            QCOMPARE(newestError(10), sql);
+        }
+        QCOMPARE(tablesOf(file), QString("Kunden,victim"));
+        QCOMPARE(columnsOf(file, "Kunden"), QString("id:INTEGER:1:0:-,name:TEXT:0:0:-"));
     }
 
     // After a rebuild of the schema list nothing is selected: the handler opens

@@ -71,6 +71,53 @@ private slots:
         ModuleGlobal::FillSchemaLists();
     }
 
+    // What passes for a column type: words and one size, as files and users
+    // write them. A type that passes makes the engine's column what the row
+    // says (its type, or the clause words the user typed into it); one that
+    // does not could end the statement or reach beyond its column.
+    void columnType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("column"); // the engine's column; empty: refused
+        QTest::newRow("none") << "" << "a::0:0:-";
+        QTest::newRow("one word") << "INTEGER" << "a:INTEGER:0:0:-";
+        QTest::newRow("words with blanks as written") << "UNSIGNED   BIG INT" << "a:UNSIGNED   BIG INT:0:0:-";
+        QTest::newRow("lower case, with") << "timestamp with time zone" << "a:timestamp with time zone:0:0:-";
+        QTest::newRow("digits and underscore") << "INT8_x" << "a:INT8_x:0:0:-";
+        QTest::newRow("beyond ASCII") << "Zeichenkette_ä" << "a:Zeichenkette_ä:0:0:-";
+        QTest::newRow("size") << "VARCHAR(80)" << "a:VARCHAR(80):0:0:-";
+        QTest::newRow("two sizes with blanks") << "DECIMAL ( 10 , 2 )" << "a:DECIMAL ( 10 , 2 ):0:0:-";
+        QTest::newRow("signed and other numbers") << "NUMERIC(+1.5e3, -0x10)" << "a:NUMERIC(+1.5e3, -0x10):0:0:-";
+        QTest::newRow("fraction") << "REAL(.5)" << "a:REAL(.5):0:0:-";
+        QTest::newRow("clause words typed into the type") << "TEXT NOT NULL UNIQUE" << "a:TEXT:0:1:-";
+        QTest::newRow("statement after it") << "x); DROP TABLE victim; --" << "";
+        QTest::newRow("semicolon") << "TEXT; DROP TABLE victim" << "";
+        QTest::newRow("comment") << "TEXT -- x" << "";
+        QTest::newRow("quote") << "TEXT'" << "";
+        QTest::newRow("bracket") << "TEXT]" << "";
+        QTest::newRow("size not closed") << "VARCHAR(10" << "";
+        QTest::newRow("three sizes") << "DECIMAL(1, 2, 3)" << "";
+        QTest::newRow("name in the size") << "VARCHAR(x)" << "";
+        QTest::newRow("expression in the size") << "VARCHAR(1+1)" << "";
+        QTest::newRow("a word after the size") << "VARCHAR(10) x" << "";
+        QTest::newRow("size alone") << "(10)" << "";
+        QTest::newRow("line break") << "TEXT\nTEXT" << "";
+        QTest::newRow("line break at the end") << "TEXT\n" << "";
+        QTest::newRow("word beginning with a digit") << "8BIT" << "";
+    }
+
+    void columnType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, column);
+        QCOMPARE(isColumnType(type), !column.isEmpty());
+        if (column.isEmpty())
+            return;
+        const QString file = dir_.filePath(QString::number(++files_) + ".sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (a " + type + ")"));
+        QCOMPARE(columnsOf(file, "t"), column);
+    }
+
     void createTable_data()
     {
         QTest::addColumn<QString>("table");

@@ -125,6 +125,11 @@ private slots:
         QTest::newRow("text commits early") << "v_orders"
                                             << "COMMIT; CREATE VIEW v_orders AS SELEKT 1"
                                             << "WindowView.Save.CreateView";
+        // A view's text as a file can store it: the engine reads the first
+        // statement when it opens the file and ignores the rest.
+        QTest::newRow("a second statement after the view") << "v_orders"
+                                                          << "CREATE VIEW v_orders AS SELECT 1; DROP TABLE Orders"
+                                                          << "WindowView.Save.CreateView";
     }
     void failures()
     {

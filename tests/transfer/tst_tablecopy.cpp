@@ -4,6 +4,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
+#include "support/fieldrowsfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
@@ -99,6 +100,18 @@ QString tablesOf(const QString& file, const QString& key = QString())
     return query(file, key, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
 }
 
+// Everything the engine says of a table's columns, generated ones included
+// (name, type, not null, default, key position, hidden), and whether the table
+// has a rowid.
+QString shapeOf(const QString& file, const QString& key, const QString& table)
+{
+    return query(file, key,
+                 "SELECT group_concat(x.name || ':' || x.type || ':' || x.\"notnull\" || ':' || "
+                 "ifnull(x.dflt_value, '-') || ':' || x.pk || ':' || x.hidden, ',') || ' wr=' || "
+                 "(SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = '" + table + "') "
+                 "FROM pragma_table_xinfo('" + table + "') AS x");
+}
+
 // The copy dialog answered: `adjust` may change the form, then OK.
 void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
 {
@@ -133,6 +146,18 @@ void dragTable(WindowDelvorant& from, WindowDelvorant& to, const QString& table)
     to.ListboxTabellen_DropObject(data.get());
     data.reset();
     QCoreApplication::processEvents();
+}
+
+// Duplicate Table on the table in `from`, or, given another window, the table
+// dragged from `from` onto it.
+void copyTable(WindowDelvorant& from, WindowDelvorant* to, const QString& table)
+{
+    if (to) {
+        dragTable(from, *to, table);
+        return;
+    }
+    from.schemaList()->setListIndex(rowNamed(from.schemaList(), table));
+    from.BevelButtonDuplicateTable()->click();
 }
 
 } // namespace
@@ -258,6 +283,162 @@ private slots:
         QCOMPARE(definitionOf(db, QString(), "t2"), QString("b::0:-:0,dd::0:-:0"));
     }
 
+    // A type read from the file that is no type: the dialog refuses it with a
+    // note and stays open, and nothing runs. Within the file and dragged into
+    // another one that has a table of the name the type would drop.
+    void hostileTypesAreRefused_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("a statement after the type")
+            << "a \"x); DROP TABLE victim; --\"" << false;
+        QTest::newRow("a statement after the type, dragged")
+            << "a \"x); DROP TABLE victim; --\"" << true;
+        QTest::newRow("a comment in the type") << "a \"INT -- x\"" << false;
+        QTest::newRow("an unbalanced size") << "a \"VARCHAR(10\"" << false;
+    }
+
+    void hostileTypesAreRefused()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, drag);
+        const QString source = newDatabase(QString(), "CREATE TABLE victim (x); CREATE TABLE t (" + column
+                                                          + ", b INTEGER); INSERT INTO t VALUES (1, 2);");
+        const QString target = drag ? newDatabase(QString(), "CREATE TABLE victim (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || to.DatabaseOpen(target));
+        // OK is refused: the sheet neither closes nor answers, and so runs on as
+        // cancelled once the script lets it go.
+        bool stayedOpen = false;
+        seam->answerDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<WindowTableCopy*>(d);
+            renameTo(dialog, "t2");
+            dialog->PushButton1()->click();
+            stayedOpen = d->result() == QDialog::Rejected && !dialog->OptionString;
+            return d->result();
+        });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, "t");
+        QVERIFY(stayedOpen);
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, QString("The type of the column \"a\" is not a column type."));
+        QCOMPARE(tablesOf(target), drag ? QString("victim") : QString("t,victim"));
+        QCOMPARE(errorLogCount(), logged);
+    }
+
+    // The run itself runs one statement only, whatever text reaches it: a second
+    // one refuses the whole text, with or without records.
+    void runRefusesMoreThanOneStatement_data()
+    {
+        QTest::addColumn<bool>("copyRecords");
+        QTest::newRow("table only") << false;
+        QTest::newRow("with records") << true;
+    }
+
+    void runRefusesMoreThanOneStatement()
+    {
+        QFETCH(bool, copyRecords);
+        const QString db = newDatabase(QString(), "CREATE TABLE victim (x); CREATE TABLE t (a);"
+                                                  "INSERT INTO t VALUES (1);");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.DraggedWindowDelvorant = &w;
+        TableCopyTexts::CopyDescriptor descriptor =
+            TableCopyTexts::copyDescriptor("t2", copyRecords, fixture::fieldRows({"+|a||||a"}),
+                                           [&w](const QString& n) { return w.GetTableWithQuotes(n); });
+        descriptor.createTable = "CREATE TABLE [t2] (a); DROP TABLE victim";
+        const int logged = errorLogCount();
+        w.TableCopyRun("t", descriptor);
+        QCOMPARE(tablesOf(db), QString("t,victim"));
+        QCOMPARE(errorLogCount() - logged, 1);
+        QCOMPARE(newestError(3), TableCopyTexts::kPlaceFields);
+        QCOMPARE(newestError(10), descriptor.createTable);
+    }
+
+    // Every kind of default the engine keeps goes into the copy so that the
+    // engine reads it as it reads the source's: the same default texts, and the
+    // same values in a row that takes them all.
+    void defaultsOfEveryKind()
+    {
+        const QString db = newDatabase(
+            QString(),
+            "CREATE TABLE s (k INTEGER PRIMARY KEY, a TEXT DEFAULT active, b DEFAULT \"dq\","
+            " c DEFAULT [br], d DEFAULT `bq`, e DEFAULT \"a\"\"b\", f DEFAULT key, g DEFAULT ä_wort,"
+            " h DEFAULT (1 + 2), i DEFAULT -1.5, j DEFAULT +5, l DEFAULT 42, m DEFAULT X'00FF',"
+            " n DEFAULT 'x''y', o DEFAULT TRUE, p DEFAULT NULL, q DEFAULT CURRENT_DATE,"
+            " r DEFAULT (lower('AB')), u DEFAULT ('(')) ;");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "s"));
+        answerCopy(*seam, [](WindowTableCopy* d) { renameTo(d, "s2"); });
+        const int logged = errorLogCount();
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(definitionOf(db, QString(), "s2"), definitionOf(db, QString(), "s"));
+        QVERIFY(definitionOf(db, QString(), "s").contains(":active:"));
+        SQLiteDatabase file;
+        file.setDatabaseFile(db);
+        QVERIFY(file.connect());
+        QVERIFY(file.sqlExecute("INSERT INTO s DEFAULT VALUES; INSERT INTO s2 DEFAULT VALUES"));
+        file.close();
+        QCOMPARE(valuesOf(db, QString(), "s2", "k"), valuesOf(db, QString(), "s", "k"));
+        QVERIFY(valuesOf(db, QString(), "s", "k").startsWith("i1|tactive|tdq|tbr|tbq|ta\"b|tkey|tä_wort|i3|"));
+    }
+
+    // Generated columns, stored and virtual, with expressions whose strings,
+    // quoted names and comments hold parentheses, commas and AS, in a table
+    // WITHOUT ROWID: the copy has every column, each expression, WITHOUT ROWID
+    // and every value, within the file and dragged into another one.
+    void generatedColumnsAndWithoutRowid_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::newRow("duplicated") << false;
+        QTest::newRow("dragged into an encrypted file") << true;
+    }
+
+    void generatedColumnsAndWithoutRowid()
+    {
+        QFETCH(bool, drag);
+        const QString source = newDatabase(
+            QString(),
+            "CREATE TABLE g ( -- the key (k, n), AS (0)\n"
+            "  k TEXT NOT NULL,\n"
+            "  n INTEGER DEFAULT 3,\n"
+            "  \"s, AS (1)\" TEXT GENERATED ALWAYS AS (k || ' (' || n || ')') STORED,\n"
+            "  v AS (CAST(n AS REAL) / 2) VIRTUAL,\n"
+            "  w INT /* AS (0) */ AS ( n * 2 -- twice, )\n"
+            "  ),\n"
+            "  [x)] BLOB CONSTRAINT gx GENERATED ALWAYS AS (CAST(\"k\" AS BLOB)) STORED NOT NULL,\n"
+            "  PRIMARY KEY (k, n)\n"
+            ") WITHOUT ROWID;\n"
+            "INSERT INTO g (k, n) VALUES ('a', 1), ('b''c', 2), ('d', -7);");
+        const QString target = drag ? newDatabase("ziel", "CREATE TABLE other (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || openWindow(to, *seam, target, "ziel"));
+        const QString copy = drag ? "g" : "g2";
+        answerCopy(*seam, [&](WindowTableCopy* d) { renameTo(d, copy); });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, "g");
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        const QString key = drag ? "ziel" : QString();
+        const QString shape = shapeOf(source, QString(), "g");
+        QVERIFY(shape.contains(",v::0:-:0:2,") && shape.endsWith(" wr=1"));
+        QCOMPARE(shapeOf(target, key, copy), shape);
+        const QString values = valuesOf(source, QString(), "g", "k");
+        QVERIFY(values.contains("|tb'c (2)|f3ff0000000000000|i4|b622763"));
+        QCOMPARE(valuesOf(target, key, copy, "k"), values);
+    }
+
     // "Copy Records" off: the table alone.
     void tableOnly()
     {
@@ -357,8 +538,8 @@ private slots:
         QVERIFY(!w.ListboxTabellen_AcceptsDrop(nullptr));
     }
 
-    // Cancel pressed while the rows are copied: the engine stops at once, the rows are
-    // rolled back, the new table stays empty and the source file is detached.
+    // Cancel pressed while the rows are copied: the engine stops at once, the rows
+    // and the new table are rolled back and the source file is detached.
     // A close of the window asked for meanwhile follows after the run.
     void cancelRollsBack()
     {
@@ -395,7 +576,8 @@ private slots:
         QVERIFY(clicked);
         // The engine stopped the copy itself: it never reached its last step.
         QVERIFY(!saved);
-        QCOMPARE(query(target, QString(), "SELECT count(*) FROM big"), QString("0"));
+        // The new table went with its rows.
+        QCOMPARE(tablesOf(target), QString("t"));
         QCOMPARE(errorLogCount(), logged);
         QVERIFY(!window.isNull());
         RecordSetPtr rs = window->MyDatabaseSQlite->selectSQL("SELECT count(*) FROM pragma_database_list");

@@ -135,7 +135,7 @@ private slots:
                                   "+|c|TEXT||datetime('now')|c|0|datetime('now')",
                                   "+|d|TEXT||CURRENT_TIMESTAMP|d|0|CURRENT_TIMESTAMP"}
             << "CREATE TABLE [T] (a TEXT DEFAULT ('it''s'), b REAL DEFAULT (0.5), c TEXT DEFAULT "
-               "(datetime('now')), d TEXT DEFAULT (CURRENT_TIMESTAMP))";
+               "(datetime('now')), d TEXT DEFAULT CURRENT_TIMESTAMP)";
         QTest::newRow("typed defaults as the import writes them")
             << "T" << QStringList{"+|a|TEXT||it's|a|0|'x'", "+|b|TEXT||current_date|b|0|", "+|c|TEXT||7|c|0|"}
             << "CREATE TABLE [T] (a TEXT DEFAULT 'it''s', b TEXT DEFAULT current_date, c TEXT DEFAULT '7')";

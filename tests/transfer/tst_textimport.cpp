@@ -295,6 +295,26 @@ private slots:
         QVERIFY(rowNamed(w.schemaList(), "only") >= 0);
     }
 
+    // A type typed into the grid that is no column type: OK gives a note and
+    // neither closes the dialog nor answers, and nothing is created.
+    void typeThatIsNoType()
+    {
+        const QString path = dir_.filePath("types.csv");
+        QVERIFY(writeFile(path, "a,b\n1,2\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path, [](WindowImport* d) {
+            d->ListboxFields()->setCellText(1, FieldDefinitionGrid::Fieldtype,
+                                            "TEXT); DROP TABLE Kunden; CREATE TABLE z (q");
+        });
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, QString("The type of the column \"a\" is not a column type."));
+        QCOMPARE(tablesOf(db), QString("Kunden"));
+    }
+
     // A file that begins with "CREATE TABLE " runs as SQL in one transaction; a
     // byte-order mark or a blank before the words makes it text for the dialog.
     void sqlFile_data()
