@@ -224,6 +224,9 @@ public:
     qint64 lastRowID() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    // The most columns a table may have on this connection (the engine's default
+    // 2000 when not connected).
+    int columnLimit() const;
 
     // The raw handle, for column metadata and the like; null when not connected.
     sqlite3* handle() const { return conn_->db; }

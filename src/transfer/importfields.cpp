@@ -3,6 +3,9 @@
 #include "app/helpers.h"
 #include "app/textencodings.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace ImportFields {
 
 namespace {
@@ -27,6 +30,13 @@ QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
     const QString text = decodedHeader(headerLine, encodingName);
     const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
     QStringList names;
+    names.reserve(parts.size());
+    // The names taken so far, letter case folded, and per name the counter to try
+    // next: a counter below it was taken when it was last tried and names are
+    // never given back, so each name and each counter is looked at once.
+    QSet<QString> taken;
+    taken.reserve(parts.size());
+    QHash<QString, int> nextCounter;
     for (int i = 0; i < parts.size(); ++i) {
         const QString& part = parts.at(i);
         if (part.isEmpty() && i == parts.size() - 1)
@@ -39,8 +49,18 @@ QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
         else if (name.isEmpty())
             name = QStringLiteral("Field");
         QString candidate = name;
-        for (int counter = 2; names.contains(candidate, Qt::CaseInsensitive); ++counter)
-            candidate = name + QLatin1Char('_') + QString::number(counter);
+        QString folded = candidate.toCaseFolded();
+        if (taken.contains(folded)) {
+            const QString base = folded;
+            int& counter = nextCounter[base];
+            if (counter < 2)
+                counter = 2;
+            do {
+                candidate = name + QLatin1Char('_') + QString::number(counter++);
+                folded = candidate.toCaseFolded();
+            } while (taken.contains(folded));
+        }
+        taken.insert(folded);
         names << candidate;
     }
     return names;

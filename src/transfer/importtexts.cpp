@@ -1,5 +1,6 @@
 #include "transfer/importtexts.h"
 
+#include <QLocale>
 #include <cmath>
 
 namespace ImportTexts {
@@ -9,6 +10,21 @@ QString proposedTableName(const QString& fileName)
     QString name = fileName.section(QLatin1Char('.'), 0, 0);
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     return name;
+}
+
+QString tooManyColumnsText()
+{
+    return QStringLiteral("This file has too many columns to be imported.");
+}
+
+QString tooManyColumnsExplanation(qsizetype fields, int columnLimit)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("Its header line has %1 fields. With the column that numbers the "
+                          "records, the new table would have %2 columns; a table in this "
+                          "database can have at most %3.")
+        .arg(english.toString(qint64(fields)), english.toString(qint64(fields) + 1),
+             english.toString(columnLimit));
 }
 
 QString insertWithParameters(const QString& quotedTable, int valueCount)

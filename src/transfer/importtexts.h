@@ -15,6 +15,10 @@ inline const QString kPlaceInsert =
 
 // The file's name up to its first ".", blanks turned into "_".
 QString proposedTableName(const QString& fileName);
+// The note when the header line has more fields than a table can take columns
+// beside the record-number key.
+QString tooManyColumnsText();
+QString tooManyColumnsExplanation(qsizetype fields, int columnLimit);
 // "INSERT INTO <table> VALUES (?,?,...)" with one parameter per value.
 QString insertWithParameters(const QString& quotedTable, int valueCount);
 // One line's INSERT statement as the error log shows it: the values as given

@@ -67,7 +67,9 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         return GetTableWithQuotes(name);
     };
     const QString tableInSql = IndexViewTexts::nameInSql(table, quote);
-    const QString dataQuery = sql.isEmpty() ? DumpTexts::defaultDataQuery(tableInSql) : sql;
+    // A field holding only blanks is an empty field: the whole table.
+    const QString dataQuery =
+        sql.trimmed().isEmpty() ? DumpTexts::defaultDataQuery(tableInSql) : sql;
 
     // The statement of the SQL field only reads: a dump never changes the
     // database, whatever the field holds.

@@ -6,6 +6,7 @@
 #include "platform/dialogseam.h"
 #include "platform/recordset.h"
 #include "transfer/importdescriptor.h"
+#include "transfer/importfields.h"
 #include "transfer/importfile.h"
 #include "transfer/importinserter.h"
 #include "transfer/importrecords.h"
@@ -91,8 +92,21 @@ void WindowDelvorant::DropImportData(const QString& file)
     }
     if (probe.lineEnd.isEmpty())
         return;
+    // A table wider than the engine allows could not be created: say so before
+    // the dialog lists thousands of columns that cannot be used.
+    const QString delimiter(probe.delimiter);
+    const qsizetype fields =
+        ImportFields::fieldNames(probe.headerLine, delimiter,
+                                 WindowImport::preselectedEncoding(probe.sample))
+            .size();
+    const int columnLimit = MyDatabaseSQlite->columnLimit();
+    if (fields + 1 > columnLimit) {
+        ModuleGlobal::ALERT(this, ImportTexts::tooManyColumnsText(),
+                            ImportTexts::tooManyColumnsExplanation(fields, columnLimit));
+        return;
+    }
     const std::optional<ImportDescriptor> descriptor = WindowImport::ShowMe(
-        this, table, QString(probe.delimiter), probe.headerLine, probe.sample);
+        this, table, delimiter, probe.headerLine, probe.sample);
     if (!descriptor)
         return;
     ImportTextRun(file, *descriptor, probe.lineEnd, probe.delimiter);

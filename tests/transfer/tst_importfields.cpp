@@ -61,6 +61,30 @@ private slots:
         QCOMPARE(ImportFields::fieldNames(header, delimiter, encoding).join('|'), names);
     }
 
+    // Many equal names, in mixed letter case and mixed with names that look like
+    // their numbered forms, each get the first free counter. The header is far
+    // wider than a table may be; the proposal must still come back at once.
+    void fieldNamesManyEqual()
+    {
+        const int n = 100000;
+        QByteArray header;
+        header.reserve(n * 4);
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                header += ',';
+            header += i == 1 ? QByteArray("x_3") : i % 2 ? QByteArray("X") : QByteArray("x");
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList names = ImportFields::fieldNames(header, ",", "UTF8");
+        // Generous: the proposal is linear and takes a fraction of a second here.
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(names.size(), n);
+        QCOMPARE(names.mid(0, 5).join('|'), QString("x|x_3|x_2|X_4|x_5"));
+        QCOMPARE(names.last(), QString("X_%1").arg(n));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), n);
+    }
+
     // The key row comes first, named after the name field as it stands, the
     // header's names follow as TEXT; the key's name takes no part in the counting.
     void proposedRows()

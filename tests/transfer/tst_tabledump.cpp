@@ -205,6 +205,11 @@ private slots:
                                << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, "
                                              "t TEXT);\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
                                              "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n");
+        QTest::newRow("blanks only in the SQL field")
+            << "Small" << " \t\r\n "
+            << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, "
+                          "t TEXT);\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
+                          "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n");
         QTest::newRow("where clause") << "Order Items" << "SELECT id, n FROM [Order Items] WHERE id > 4"
                                       << QByteArray("CREATE TABLE IF NOT EXISTS [Order Items] (id INTEGER "
                                                     "PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB, x);\r\n"

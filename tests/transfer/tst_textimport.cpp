@@ -295,6 +295,47 @@ private slots:
         QVERIFY(rowNamed(w.schemaList(), "only") >= 0);
     }
 
+    // A header with more fields than a table can take beside the record-number
+    // key is refused before the dialog, with a note naming both numbers; one field
+    // fewer still reaches the dialog.
+    void tooManyColumns_data()
+    {
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("fits with the key") << 1999 << false;
+        QTest::newRow("one too many") << 2000 << true;
+        QTest::newRow("100,000 equal names") << 100000 << true;
+    }
+
+    void tooManyColumns()
+    {
+        QFETCH(int, fields);
+        QFETCH(bool, refused);
+        const QString path = dir_.filePath(QString("wide%1.csv").arg(fields));
+        QByteArray header;
+        for (int i = 0; i < fields; ++i)
+            header += i == 0 ? "name" : ",name";
+        QVERIFY(writeFile(path, header + "\n1\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        seam->answerOpenFile(path);
+        seam->answerDialog([](QDialog* d) { return d->reject(), int(QDialog::Rejected); });
+        w.BevelButtonImportTable()->click();
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(seam->callsOf("dialog").size(), refused ? 0 : 1);
+        QCOMPARE(notes.size(), refused ? 1 : 0);
+        if (refused) {
+            const QLocale english(QLocale::English);
+            QCOMPARE(notes.at(0).text, QString("This file has too many columns to be imported."));
+            QVERIFY2(notes.at(0).informative.contains(english.toString(fields) + " fields")
+                         && notes.at(0).informative.contains("at most 2,000"),
+                     qPrintable(notes.at(0).informative));
+        }
+        QCOMPARE(tablesOf(db), QString("Kunden"));
+    }
+
     // A type typed into the grid that is no column type: OK gives a note and
     // neither closes the dialog nor answers, and nothing is created.
     void typeThatIsNoType()
