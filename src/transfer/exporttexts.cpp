@@ -79,17 +79,30 @@ void appendCsvField(QByteArray& out, QByteArrayView utf8)
     out.append('"');
 }
 
+bool needsTextQuotes(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        if (c == '\t' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count)
 {
     const char d = delimiter(format);
     for (int k = 0; k < count; ++k) {
         if (k > 0)
             out.append(d);
-        if (format == Format::Text)
-            out.append(values[k]);
-        else
+        if (format != Format::Text || needsTextQuotes(values[k]))
             appendCsvField(out, values[k]);
+        else
+            out.append(values[k]);
     }
+    // A line of one empty value would be a blank line, which readers skip rather
+    // than read as a row.
+    if (format == Format::Text && count == 1 && values[0].isEmpty())
+        out.append("\"\"");
     out.append(kLineEnd);
 }
 

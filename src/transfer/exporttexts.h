@@ -35,8 +35,13 @@ inline constexpr char kLineEnd = '\r';
 
 // One value of a CSV line: between double quotes, each double quote doubled.
 void appendCsvField(QByteArray& out, QByteArrayView utf8);
-// One line of a delimited format: the values joined by the delimiter, each
-// quoted for CSV and bare for TAB, then the line end.
+// Whether a value of the TAB format goes between double quotes: only one that
+// holds a TAB, a double quote, CR or LF, the rule of the csv readers and writers
+// that quote when needed (Python's QUOTE_MINIMAL), so such files read back whole.
+bool needsTextQuotes(QByteArrayView utf8);
+// One line of a delimited format: the values joined by the delimiter, then the
+// line end. CSV quotes every value; TAB only those needsTextQuotes names, and a
+// line of one empty value, which would otherwise be a blank line.
 void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count);
 
 // A JSON string: between double quotes, with '"', '\' and every character below

@@ -64,7 +64,19 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("line");
         const QStringList values = {"a\"b", "", "c,d"};
-        QTest::newRow("TAB bare") << Format::Text << values << "a\"b\t\tc,d\r";
+        // TAB: quoted only for a TAB, a double quote, CR or LF, as Python's csv
+        // writes QUOTE_MINIMAL; anything else, spaces and commas included, bare.
+        QTest::newRow("TAB quotes a quote") << Format::Text << values << "\"a\"\"b\"\t\tc,d\r";
+        QTest::newRow("TAB quotes TAB, CR, LF")
+            << Format::Text << QStringList{"a\tb", "c\rd", "e\nf", "g\r\nh"}
+            << "\"a\tb\"\t\"c\rd\"\t\"e\nf\"\t\"g\r\nh\"\r";
+        QTest::newRow("TAB leaves the rest bare")
+            << Format::Text << QStringList{" sp ", "a,b;c", "Grüße", "x'y"}
+            << " sp \ta,b;c\tGrüße\tx'y\r";
+        // A line of one empty value would be a blank line, which readers skip.
+        QTest::newRow("TAB lone empty value") << Format::Text << QStringList{""} << "\"\"\r";
+        QTest::newRow("TAB empty values beside others")
+            << Format::Text << QStringList{"", ""} << "\t\r";
         QTest::newRow("comma quoted") << Format::CommaCsv << values << "\"a\"\"b\",\"\",\"c,d\"\r";
         QTest::newRow("semicolon quoted")
             << Format::SemicolonCsv << values << "\"a\"\"b\";\"\";\"c,d\"\r";

@@ -35,7 +35,13 @@ const char* const kSchema =
     "INSERT INTO t VALUES ('back\\slash', char(9), NULL);"
     "INSERT INTO t VALUES (NULL, char(1) || 'x' || char(31), 4.5);"
     "INSERT INTO t VALUES (printf('%.*c', 102401, 'x'), 'Grüße €', 5);"
-    "CREATE TABLE empty (a TEXT);";
+    "CREATE TABLE empty (a TEXT);"
+    // Values each delimited reader must get back whole.
+    "CREATE TABLE tricky (k INTEGER, v TEXT);"
+    "INSERT INTO tricky VALUES (1, 'tab' || char(9) || 'in'), (2, 'cr' || char(13) || 'in'),"
+    " (3, 'lf' || char(10) || 'in'), (4, 'crlf' || char(13,10) || 'in'), (5, 'say \"hi\"'),"
+    " (6, '\"'), (7, 'a,b;c'), (8, '  padded  '), (9, 'Grüße aus Köln'), (10, ''),"
+    " (11, char(9)), (12, 'ends with \"'), (13, char(13,10));";
 
 // Reads the file back with Python 3, which decodes it with the codec and parses
 // it: "csv" with the delimiter, "json" keeping every member as a [key, value]
@@ -271,6 +277,49 @@ private slots:
         QVERIFY(bytes.startsWith("[\r{\"name\":\"plain\","));
         QVERIFY(bytes.contains("},\r{"));
         QVERIFY(bytes.endsWith("}\r]"));
+    }
+
+    // Every value and heading comes back whole from Python's csv reader, in each
+    // delimited format and in UTF-8 and UTF-16: TAB, CR, LF, quotes, delimiters,
+    // spaces at either end, letters beyond ASCII, empty texts.
+    void delimitedRoundTrip_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("sql");
+        // Headings holding a TAB, a quote, a comma and a semicolon.
+        const QString both = "SELECT k, v AS \"tab\theading\", v AS \"q\"\"h,;\" FROM tricky";
+        const QString alone = "SELECT v FROM tricky";
+        QTest::newRow("TAB, UTF8") << 0 << "\t" << "UTF8" << "utf-8" << both;
+        QTest::newRow("TAB, UTF16") << 0 << "\t" << "UTF16" << "utf-16-le" << both;
+        QTest::newRow("comma, UTF8") << 1 << "," << "UTF8" << "utf-8" << both;
+        QTest::newRow("comma, UTF16") << 1 << "," << "UTF16" << "utf-16-le" << both;
+        QTest::newRow("semicolon, UTF8") << 2 << ";" << "UTF8" << "utf-8" << both;
+        QTest::newRow("semicolon, UTF16") << 2 << ";" << "UTF16" << "utf-16-le" << both;
+        // One column: the empty value must not become a blank line.
+        QTest::newRow("TAB, one column") << 0 << "\t" << "UTF8" << "utf-8" << alone;
+        QTest::newRow("comma, one column") << 1 << "," << "UTF8" << "utf-8" << alone;
+    }
+    void delimitedRoundTrip()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, encoding);
+        QFETCH(QString, codec);
+        QFETCH(QString, sql);
+        openTable();
+        w_->DatabaseDaten("tricky", sql);
+        const QList<QStringList> shown = shownGrid(w_->ListboxDaten());
+        QCOMPARE(shown.size(), 14);
+        const QString path = dir_.filePath("roundtrip.txt");
+        exportTo(path, formatRow, true, encoding);
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+        const QList<QStringList> read = rowsOf(readBack(path, codec, "csv", delimiter));
+        QCOMPARE(read.size(), shown.size());
+        for (int r = 0; r < shown.size(); ++r)
+            QCOMPARE(read.at(r), shown.at(r));
     }
 
     // Tab-separated text is written bare, every line ended by CR alone.
