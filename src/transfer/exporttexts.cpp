@@ -141,7 +141,7 @@ QString jsonKey(const QString& heading)
 }
 
 void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
-                      int count)
+                      int count, const bool* nulls)
 {
     out.append('{');
     for (int k = 0; k < count; ++k) {
@@ -149,7 +149,10 @@ void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteAr
             out.append(',');
         appendJsonString(out, keys[k]);
         out.append(':');
-        appendJsonString(out, values[k]);
+        if (nulls && nulls[k])
+            out.append("null");
+        else
+            appendJsonString(out, values[k]);
     }
     out.append('}');
 }

@@ -49,9 +49,11 @@ void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* v
 void appendJsonString(QByteArray& out, QByteArrayView utf8);
 // The key of a column: its heading, "Key" when the heading is empty.
 QString jsonKey(const QString& heading);
-// One JSON object: {"key":"value",...}, one member per key, values as strings.
+// One JSON object: {"key":"value",...}, one member per key, values as strings;
+// a value whose entry in `nulls` is true is written null instead (SQL NULL).
+// Without `nulls` every value is a string.
 void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
-                      int count);
+                      int count, const bool* nulls = nullptr);
 
 } // namespace ExportTexts
 

@@ -4,6 +4,7 @@
 #include "mainwindow/grids/gridmodel.h"
 
 #include <QSaveFile>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -88,8 +89,10 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
         headingBytes[size_t(k)] = (format == Format::Json ? jsonKey(heading) : heading).toUtf8();
         headings[size_t(k)] = headingBytes[size_t(k)];
     }
-    // Columns past the filled ones keep empty values.
+    // Columns past the filled ones keep empty values, which are not NULL.
     std::vector<QByteArrayView> values(static_cast<size_t>(columns));
+    std::vector<GridResult::CellKind> kinds(static_cast<size_t>(columns), GridResult::CellKind::Text);
+    const std::unique_ptr<bool[]> nulls(new bool[size_t(columns) + 1]());
 
     PieceWriter writer(file, encoding);
     QByteArray& out = writer.piece();
@@ -100,12 +103,16 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
         appendDelimitedLine(out, format, headings.data(), columns);
 
     for (int row = 0; ok && row < grid.rowCount(); ++row) {
-        grid.rowBytes(row, values.data());
+        grid.rowBytes(row, values.data(), kinds.data());
         if (format == Format::Json) {
+            // SQL NULL is JSON null; the delimited formats write it as the empty
+            // value the grid shows.
+            for (int k = 0; k < grid.filledColumns(); ++k)
+                nulls[size_t(k)] = kinds[size_t(k)] == GridResult::CellKind::Null;
             if (row > 0)
                 out.append(',');
             out.append(kLineEnd);
-            appendJsonObject(out, headings.data(), values.data(), columns);
+            appendJsonObject(out, headings.data(), values.data(), columns, nulls.get());
         } else {
             appendDelimitedLine(out, format, values.data(), columns);
         }

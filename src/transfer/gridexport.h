@@ -18,7 +18,7 @@ struct GridExportOutcome
 };
 
 // Writes every row of the grid, as the grid shows them, into the file in the
-// descriptor's format and encoding. The file is written beside the target and
+// descriptor's format and encoding; an SQL NULL, shown empty, is null in JSON. The file is written beside the target and
 // put in its place only when complete: a failure leaves an existing file as it
 // was. The text is converted and written in pieces of a few hundred kilobytes,
 // never as a whole.

@@ -112,6 +112,11 @@ private slots:
         QByteArray out;
         ExportTexts::appendJsonObject(out, k, v, 4);
         QCOMPARE(out, QByteArray("{\"id\":\"1\",\"Key\":\"x\",\"Key\":\"\",\"a\\\"b\":\"\\\\\"}"));
+        // NULL values are null, whatever text stands beside them.
+        const bool nulls[] = {false, true, true, false};
+        out.clear();
+        ExportTexts::appendJsonObject(out, k, v, 4, nulls);
+        QCOMPARE(out, QByteArray("{\"id\":\"1\",\"Key\":null,\"Key\":null,\"a\\\"b\":\"\\\\\"}"));
     }
 
     void proposedFileName_data()

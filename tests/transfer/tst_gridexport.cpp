@@ -41,7 +41,11 @@ const char* const kSchema =
     "INSERT INTO tricky VALUES (1, 'tab' || char(9) || 'in'), (2, 'cr' || char(13) || 'in'),"
     " (3, 'lf' || char(10) || 'in'), (4, 'crlf' || char(13,10) || 'in'), (5, 'say \"hi\"'),"
     " (6, '\"'), (7, 'a,b;c'), (8, '  padded  '), (9, 'Grüße aus Köln'), (10, ''),"
-    " (11, char(9)), (12, 'ends with \"'), (13, char(13,10));";
+    " (11, char(9)), (12, 'ends with \"'), (13, char(13,10));"
+    // NULL beside the values that look like it: empty texts and blobs, zero, "null".
+    "CREATE TABLE mixed (k INTEGER, t TEXT, b BLOB, r REAL);"
+    "INSERT INTO mixed VALUES (1, NULL, NULL, NULL), (2, '', X'', 0.0), (NULL, 'null', X'00', 1.5),"
+    " (4, 'x', NULL, -2);";
 
 // Reads the file back with Python 3, which decodes it with the codec and parses
 // it: "csv" with the delimiter, "json" keeping every member as a [key, value]
@@ -69,6 +73,21 @@ QJsonArray readBack(const QString& path, const QString& codec, const QString& mo
         return QJsonArray{"python failed"};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+// The values of each exported JSON object, "|" between them and "<null>" for null.
+QStringList jsonRows(const QJsonArray& parsed)
+{
+    QStringList out;
+    for (const QJsonValue& object : parsed) {
+        QStringList values;
+        for (const QJsonValue& member : object.toArray()) {
+            const QJsonValue v = member.toArray().at(1);
+            values << (v.isNull() ? QString("<null>") : v.isString() ? v.toString() : QString("<?>"));
+        }
+        out << values.join('|');
+    }
+    return out;
 }
 
 // The grid as shown: headings first, then the rows.
@@ -259,15 +278,19 @@ private slots:
             QCOMPARE(rowsOf(parsed), shown);
             return;
         }
-        // JSON: one object per row, [key, value] per column, every value a string.
+        // JSON: one object per row, [key, value] per column, every value a string
+        // but the two NULLs (n of the third row, name of the fourth).
         QCOMPARE(parsed.size(), shown.size() - 1);
         for (int r = 0; r < parsed.size(); ++r) {
             const QJsonArray members = parsed.at(r).toArray();
             QCOMPARE(members.size(), 3);
             for (int c = 0; c < 3; ++c) {
                 QCOMPARE(members.at(c).toArray().at(0).toString(), shown.at(0).at(c));
-                QVERIFY(members.at(c).toArray().at(1).isString());
-                QCOMPARE(members.at(c).toArray().at(1).toString(), shown.at(r + 1).at(c));
+                const QJsonValue value = members.at(c).toArray().at(1);
+                const bool null = (r == 2 && c == 2) || (r == 3 && c == 0);
+                QCOMPARE(value.isNull(), null);
+                QVERIFY(value.isString() || null);
+                QCOMPARE(value.toString(), shown.at(r + 1).at(c));
             }
         }
         // The layout: "[", CR before each object, CR and "]" at the end.
@@ -347,12 +370,31 @@ private slots:
         const QJsonArray lastRow = parsed.at(3).toArray();
         QCOMPARE(lastRow.at(0).toArray().toVariantList(),
                  (QVariantList{"Key", QString("\x01x\x1f")}));
-        QCOMPARE(lastRow.at(1).toArray().toVariantList(), (QVariantList{"Key", ""}));
+        QCOMPARE(lastRow.at(1).toArray().at(0).toString(), QString("Key"));
+        QVERIFY(lastRow.at(1).toArray().at(1).isNull());
         // A lone TAB is kept, not emptied.
         QCOMPARE(parsed.at(2).toArray().at(0).toArray().at(1).toString(), QString("\t"));
         QCOMPARE(parsed.at(2).toArray().at(1).toArray().at(1).toString(), QString("back\\slash"));
         QCOMPARE(parsed.at(1).toArray().at(0).toArray().at(1).toString(),
                  QString("line1\r\nline2\nx\ry"));
+    }
+
+    // JSON gives null for exactly the NULL cells; empty texts and blobs, zero and
+    // the text "null" stay strings. The delimited formats write NULL empty.
+    void jsonNulls()
+    {
+        openTable();
+        w_->DatabaseDaten("mixed", "SELECT * FROM mixed");
+        const QString path = dir_.filePath("nulls.json");
+        exportTo(path, 3, true, "UTF8");
+        QCOMPARE(jsonRows(readBack(path, "utf-8", "json")),
+                 (QStringList{"1|<null>|<null>|<null>", "2||X''|0.0", "<null>|null|X'00'|1.5",
+                              "4|x|<null>|-2.0"}));
+
+        const QString csv = dir_.filePath("nulls.csv");
+        exportTo(csv, 1, false, "UTF8");
+        QCOMPARE(rowsOf(readBack(csv, "utf-8", "csv")).first(), (QStringList{"1", "", "", ""}));
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
     }
 
     // Columns past the 256 the grid fills are exported empty, under "Key" in JSON.
