@@ -39,9 +39,12 @@ void appendCsvField(QByteArray& out, QByteArrayView utf8);
 // holds a TAB, a double quote, CR or LF, the rule of the csv readers and writers
 // that quote when needed (Python's QUOTE_MINIMAL), so such files read back whole.
 bool needsTextQuotes(QByteArrayView utf8);
+// One value of a delimited format: CSV quotes every value; TAB only those
+// needsTextQuotes names, and an empty one that is `alone` on its line, which
+// would otherwise be a blank line that readers skip.
+void appendDelimitedValue(QByteArray& out, Format format, QByteArrayView utf8, bool alone);
 // One line of a delimited format: the values joined by the delimiter, then the
-// line end. CSV quotes every value; TAB only those needsTextQuotes names, and a
-// line of one empty value, which would otherwise be a blank line.
+// line end.
 void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count);
 
 // A JSON string: between double quotes, with '"', '\' and every character below
@@ -49,11 +52,19 @@ void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* v
 void appendJsonString(QByteArray& out, QByteArrayView utf8);
 // The key of a column: its heading, "Key" when the heading is empty.
 QString jsonKey(const QString& heading);
-// One JSON object: {"key":"value",...}, one member per key, values as strings;
-// a value whose entry in `nulls` is true is written null instead (SQL NULL).
-// Without `nulls` every value is a string.
-void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
-                      int count, const bool* nulls = nullptr);
+// One member of a JSON object: "key":"value", the value always a string, or
+// "key":null for SQL NULL. An object is "{", its members joined by ",", "}".
+void appendJsonMember(QByteArray& out, QByteArrayView key, QByteArrayView value, bool null);
+
+// The statement that reads one column of one record again by its rowid, the
+// rowid bound as its one parameter. Table and column come already written for
+// SQL; rowidName is the name the table's rowid is read under.
+QString longValueStatement(const QString& table, const QString& column, const QString& rowidName);
+
+// The note after an export that wrote some long values as their size, because
+// they could not be read again from their records.
+QString unreadLongValuesText(qint64 count);
+QString unreadLongValuesExplanation();
 
 } // namespace ExportTexts
 

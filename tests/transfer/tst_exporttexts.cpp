@@ -98,25 +98,27 @@ private slots:
         QCOMPARE(QString::fromUtf8(out), line);
     }
 
+    // Members joined as the export joins them into an object.
     void jsonObject()
     {
         const QByteArray keys[] = {ExportTexts::jsonKey("id").toUtf8(),
                                    ExportTexts::jsonKey("").toUtf8(),
                                    ExportTexts::jsonKey("").toUtf8(), QByteArray("a\"b")};
         const QByteArray values[] = {"1", "x", "", "\\"};
-        QByteArrayView k[4], v[4];
-        for (int i = 0; i < 4; ++i) {
-            k[i] = keys[i];
-            v[i] = values[i];
-        }
-        QByteArray out;
-        ExportTexts::appendJsonObject(out, k, v, 4);
-        QCOMPARE(out, QByteArray("{\"id\":\"1\",\"Key\":\"x\",\"Key\":\"\",\"a\\\"b\":\"\\\\\"}"));
+        const auto object = [&](const QList<bool>& nulls) {
+            QByteArray out("{");
+            for (int i = 0; i < 4; ++i) {
+                if (i > 0)
+                    out.append(',');
+                ExportTexts::appendJsonMember(out, keys[i], values[i], nulls.at(i));
+            }
+            return out + '}';
+        };
+        QCOMPARE(object({false, false, false, false}),
+                 QByteArray("{\"id\":\"1\",\"Key\":\"x\",\"Key\":\"\",\"a\\\"b\":\"\\\\\"}"));
         // NULL values are null, whatever text stands beside them.
-        const bool nulls[] = {false, true, true, false};
-        out.clear();
-        ExportTexts::appendJsonObject(out, k, v, 4, nulls);
-        QCOMPARE(out, QByteArray("{\"id\":\"1\",\"Key\":null,\"Key\":null,\"a\\\"b\":\"\\\\\"}"));
+        QCOMPARE(object({false, true, true, false}),
+                 QByteArray("{\"id\":\"1\",\"Key\":null,\"Key\":null,\"a\\\"b\":\"\\\\\"}"));
     }
 
     void proposedFileName_data()
