@@ -79,16 +79,30 @@ void appendCsvField(QByteArray& out, QByteArrayView utf8)
     out.append('"');
 }
 
+bool needsTextQuotes(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        if (c == '\t' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+void appendDelimitedValue(QByteArray& out, Format format, QByteArrayView utf8, bool alone)
+{
+    if (format != Format::Text || needsTextQuotes(utf8) || (alone && utf8.isEmpty()))
+        appendCsvField(out, utf8);
+    else
+        out.append(utf8);
+}
+
 void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count)
 {
     const char d = delimiter(format);
     for (int k = 0; k < count; ++k) {
         if (k > 0)
             out.append(d);
-        if (format == Format::Text)
-            out.append(values[k]);
-        else
-            appendCsvField(out, values[k]);
+        appendDelimitedValue(out, format, values[k], count == 1);
     }
     out.append(kLineEnd);
 }
@@ -127,18 +141,38 @@ QString jsonKey(const QString& heading)
     return heading.isEmpty() ? QStringLiteral("Key") : heading;
 }
 
-void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
-                      int count)
+void appendJsonMember(QByteArray& out, QByteArrayView key, QByteArrayView value, bool null)
 {
-    out.append('{');
-    for (int k = 0; k < count; ++k) {
-        if (k > 0)
-            out.append(',');
-        appendJsonString(out, keys[k]);
-        out.append(':');
-        appendJsonString(out, values[k]);
-    }
-    out.append('}');
+    appendJsonString(out, key);
+    out.append(':');
+    if (null)
+        out.append("null");
+    else
+        appendJsonString(out, value);
+}
+
+QString longValueStatement(const QString& table, const QString& column, const QString& rowidName)
+{
+    return QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
+           + QStringLiteral(" WHERE ") + rowidName + QStringLiteral(" = ?");
+}
+
+QString unreadLongValuesText(qint64 count)
+{
+    if (count == 1)
+        return QStringLiteral("1 value longer than 100 KB was written as its size, as the grid "
+                              "shows it.");
+    return QStringLiteral("%1 values longer than 100 KB were written as their size, as the grid "
+                          "shows them.")
+        .arg(count);
+}
+
+QString unreadLongValuesExplanation()
+{
+    return QStringLiteral("The export reads such values again from their records, which was not "
+                          "possible here: the rows come from a join, a view or a grouping and "
+                          "carry no rowid, the column is an expression or renamed, or the record "
+                          "was deleted after the grid was loaded.");
 }
 
 } // namespace ExportTexts

@@ -35,8 +35,16 @@ inline constexpr char kLineEnd = '\r';
 
 // One value of a CSV line: between double quotes, each double quote doubled.
 void appendCsvField(QByteArray& out, QByteArrayView utf8);
-// One line of a delimited format: the values joined by the delimiter, each
-// quoted for CSV and bare for TAB, then the line end.
+// Whether a value of the TAB format goes between double quotes: only one that
+// holds a TAB, a double quote, CR or LF, the rule of the csv readers and writers
+// that quote when needed (Python's QUOTE_MINIMAL), so such files read back whole.
+bool needsTextQuotes(QByteArrayView utf8);
+// One value of a delimited format: CSV quotes every value; TAB only those
+// needsTextQuotes names, and an empty one that is `alone` on its line, which
+// would otherwise be a blank line that readers skip.
+void appendDelimitedValue(QByteArray& out, Format format, QByteArrayView utf8, bool alone);
+// One line of a delimited format: the values joined by the delimiter, then the
+// line end.
 void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* values, int count);
 
 // A JSON string: between double quotes, with '"', '\' and every character below
@@ -44,9 +52,19 @@ void appendDelimitedLine(QByteArray& out, Format format, const QByteArrayView* v
 void appendJsonString(QByteArray& out, QByteArrayView utf8);
 // The key of a column: its heading, "Key" when the heading is empty.
 QString jsonKey(const QString& heading);
-// One JSON object: {"key":"value",...}, one member per key, values as strings.
-void appendJsonObject(QByteArray& out, const QByteArrayView* keys, const QByteArrayView* values,
-                      int count);
+// One member of a JSON object: "key":"value", the value always a string, or
+// "key":null for SQL NULL. An object is "{", its members joined by ",", "}".
+void appendJsonMember(QByteArray& out, QByteArrayView key, QByteArrayView value, bool null);
+
+// The statement that reads one column of one record again by its rowid, the
+// rowid bound as its one parameter. Table and column come already written for
+// SQL; rowidName is the name the table's rowid is read under.
+QString longValueStatement(const QString& table, const QString& column, const QString& rowidName);
+
+// The note after an export that wrote some long values as their size, because
+// they could not be read again from their records.
+QString unreadLongValuesText(qint64 count);
+QString unreadLongValuesExplanation();
 
 } // namespace ExportTexts
 

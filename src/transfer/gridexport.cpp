@@ -2,6 +2,7 @@
 
 #include "app/textencodings.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "transfer/longvaluereader.h"
 
 #include <QSaveFile>
 #include <vector>
@@ -11,8 +12,9 @@ namespace {
 // Lines gather to about this many bytes before they are converted and written.
 constexpr qsizetype kPieceBytes = qsizetype(256) << 10;
 
-// Collects lines as UTF-8 and writes them converted to the encoding. Pieces
-// always end at a line end, so no character is ever split between two of them.
+// Collects lines as UTF-8 and writes them converted to the encoding. Pieces end
+// at a line end, or just after a whole value, so no character is ever split
+// between two of them.
 class PieceWriter
 {
 public:
@@ -61,7 +63,7 @@ private:
 } // namespace
 
 GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor& descriptor,
-                                  const QString& path)
+                                  const QString& path, LongValueReader* longValues)
 {
     using namespace ExportTexts;
     GridExportOutcome outcome;
@@ -88,8 +90,12 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
         headingBytes[size_t(k)] = (format == Format::Json ? jsonKey(heading) : heading).toUtf8();
         headings[size_t(k)] = headingBytes[size_t(k)];
     }
-    // Columns past the filled ones keep empty values.
+    // Columns past the filled ones keep empty values, which are not NULL.
+    using Kind = GridResult::CellKind;
     std::vector<QByteArrayView> values(static_cast<size_t>(columns));
+    std::vector<Kind> kinds(static_cast<size_t>(columns), Kind::Text);
+    // The one long value read again at a time.
+    QByteArray longValue;
 
     PieceWriter writer(file, encoding);
     QByteArray& out = writer.piece();
@@ -99,17 +105,50 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
     else if (descriptor.header)
         appendDelimitedLine(out, format, headings.data(), columns);
 
+    const char d = delimiter(format);
     for (int row = 0; ok && row < grid.rowCount(); ++row) {
-        grid.rowBytes(row, values.data());
+        grid.rowBytes(row, values.data(), kinds.data());
         if (format == Format::Json) {
             if (row > 0)
                 out.append(',');
             out.append(kLineEnd);
-            appendJsonObject(out, headings.data(), values.data(), columns);
-        } else {
-            appendDelimitedLine(out, format, values.data(), columns);
+            out.append('{');
         }
-        ok = writer.lineDone();
+        for (int k = 0; ok && k < columns; ++k) {
+            QByteArrayView value = values[size_t(k)];
+            // SQL NULL is JSON null; the delimited formats write it as the empty
+            // value the grid shows.
+            bool null = kinds[size_t(k)] == Kind::Null;
+            bool whole = false;
+            if (kinds[size_t(k)] == Kind::LongValue) {
+                const LongValueReader::Read read =
+                    longValues ? longValues->read(row, k, longValue) : LongValueReader::Read::Unread;
+                if (read == LongValueReader::Read::Value) {
+                    value = longValue;
+                    whole = true;
+                } else if (read == LongValueReader::Read::Null) {
+                    value = QByteArrayView();
+                    null = true;
+                } else {
+                    ++outcome.unreadLongValues;
+                }
+            }
+            if (format == Format::Json) {
+                if (k > 0)
+                    out.append(',');
+                appendJsonMember(out, headings[size_t(k)], value, null);
+            } else {
+                if (k > 0)
+                    out.append(d);
+                appendDelimitedValue(out, format, value, columns == 1);
+            }
+            if (whole) {
+                ok = writer.flush();
+                longValue.clear();
+            }
+        }
+        out.append(format == Format::Json ? '}' : kLineEnd);
+        ok = ok && writer.lineDone();
     }
     if (ok && format == Format::Json) {
         out.append(kLineEnd);

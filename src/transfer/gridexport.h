@@ -5,6 +5,7 @@
 #include <QString>
 
 class GridResult;
+class LongValueReader;
 
 // How writing an export file ended.
 struct GridExportOutcome
@@ -15,12 +16,19 @@ struct GridExportOutcome
     QString error;
     // Every character fitted the encoding; when false, some were written as "?".
     bool lossless = true;
+    // Values the grid keeps only as their size that could not be read again and
+    // were written as that size.
+    qint64 unreadLongValues = 0;
 };
 
-// Writes every row of the grid, as the grid shows them, into the file in the
-// descriptor's format and encoding. The file is written beside the target and
+// Writes every row of the grid into the file in the descriptor's format and
+// encoding: each value as the grid shows it, except that a value the grid keeps
+// only as its size is written whole, as `longValues` reads it again from its
+// record (without a reader, or where it cannot, the size is written); an SQL
+// NULL, shown empty, is null in JSON. The file is written beside the target and
 // put in its place only when complete: a failure leaves an existing file as it
 // was. The text is converted and written in pieces of a few hundred kilobytes,
-// never as a whole.
+// never as a whole, and a long value leaves as soon as it is written, so no more
+// than one is held at a time.
 GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor& descriptor,
-                                  const QString& path);
+                                  const QString& path, LongValueReader* longValues = nullptr);

@@ -7,14 +7,16 @@
 #include "platform/dialogseam.h"
 #include "transfer/exporttexts.h"
 #include "transfer/gridexport.h"
+#include "transfer/longvaluereader.h"
 #include "transfer/windowexport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 
-// The grid export: the main grid, as it is shown, into a tab-separated, CSV or
-// JSON file; and the record-count buttons, which show their grid's data size.
+// The grid export: the main grid, as it is shown but with its long values whole,
+// into a tab-separated, CSV or JSON file; and the record-count buttons, which
+// show their grid's data size.
 
 void WindowDelvorant::bindExportActions()
 {
@@ -67,7 +69,28 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
         return false;
     }
 
-    const GridExportOutcome outcome = writeGridExport(grid->result(), *descriptor, target);
+    // Values too long for the grid to keep are read again from their records,
+    // which rows loaded from one table with their rowids can name: each column
+    // that is the table's own under its own name, quoted as the grid's edits
+    // quote it.
+    const GridResult& result = grid->result();
+    const GridTarget& loaded = grid == ListboxDaten() ? mainTarget_ : subTarget_;
+    std::unique_ptr<LongValueReader> longValues;
+    if (result.hasRowids() && loaded.hasRowid && MyDatabaseSQlite->isConnected()) {
+        QStringList columns;
+        for (int k = 0; k < result.filledColumns(); ++k) {
+            const QString heading = result.heading(k);
+            columns << (!result.isWritableColumn(k) ? QString()
+                        : GridTexts::isBareName(heading) ? heading
+                                                         : GetTableWithQuotes(heading));
+        }
+        longValues = std::make_unique<LongValueReader>(*MyDatabaseSQlite, result,
+                                                       GetTableWithQuotes(loaded.table),
+                                                       loaded.rowidName, columns);
+    }
+
+    const GridExportOutcome outcome =
+        writeGridExport(result, *descriptor, target, longValues.get());
     if (!outcome.written) {
         ModuleGlobal::ALERT(this, QStringLiteral("The export file could not be written."),
                             outcome.error
@@ -81,6 +104,9 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
                                            "%1 and were written as \"?\".")
                                 .arg(descriptor->encoding),
                             QStringLiteral("Export in UTF8 to keep every character."));
+    if (outcome.unreadLongValues > 0)
+        ModuleGlobal::ALERT(this, ExportTexts::unreadLongValuesText(outcome.unreadLongValues),
+                            ExportTexts::unreadLongValuesExplanation());
     return true;
 }
 

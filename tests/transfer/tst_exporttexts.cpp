@@ -64,7 +64,19 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("line");
         const QStringList values = {"a\"b", "", "c,d"};
-        QTest::newRow("TAB bare") << Format::Text << values << "a\"b\t\tc,d\r";
+        // TAB: quoted only for a TAB, a double quote, CR or LF, as Python's csv
+        // writes QUOTE_MINIMAL; anything else, spaces and commas included, bare.
+        QTest::newRow("TAB quotes a quote") << Format::Text << values << "\"a\"\"b\"\t\tc,d\r";
+        QTest::newRow("TAB quotes TAB, CR, LF")
+            << Format::Text << QStringList{"a\tb", "c\rd", "e\nf", "g\r\nh"}
+            << "\"a\tb\"\t\"c\rd\"\t\"e\nf\"\t\"g\r\nh\"\r";
+        QTest::newRow("TAB leaves the rest bare")
+            << Format::Text << QStringList{" sp ", "a,b;c", "Grüße", "x'y"}
+            << " sp \ta,b;c\tGrüße\tx'y\r";
+        // A line of one empty value would be a blank line, which readers skip.
+        QTest::newRow("TAB lone empty value") << Format::Text << QStringList{""} << "\"\"\r";
+        QTest::newRow("TAB empty values beside others")
+            << Format::Text << QStringList{"", ""} << "\t\r";
         QTest::newRow("comma quoted") << Format::CommaCsv << values << "\"a\"\"b\",\"\",\"c,d\"\r";
         QTest::newRow("semicolon quoted")
             << Format::SemicolonCsv << values << "\"a\"\"b\";\"\";\"c,d\"\r";
@@ -86,20 +98,27 @@ private slots:
         QCOMPARE(QString::fromUtf8(out), line);
     }
 
+    // Members joined as the export joins them into an object.
     void jsonObject()
     {
         const QByteArray keys[] = {ExportTexts::jsonKey("id").toUtf8(),
                                    ExportTexts::jsonKey("").toUtf8(),
                                    ExportTexts::jsonKey("").toUtf8(), QByteArray("a\"b")};
         const QByteArray values[] = {"1", "x", "", "\\"};
-        QByteArrayView k[4], v[4];
-        for (int i = 0; i < 4; ++i) {
-            k[i] = keys[i];
-            v[i] = values[i];
-        }
-        QByteArray out;
-        ExportTexts::appendJsonObject(out, k, v, 4);
-        QCOMPARE(out, QByteArray("{\"id\":\"1\",\"Key\":\"x\",\"Key\":\"\",\"a\\\"b\":\"\\\\\"}"));
+        const auto object = [&](const QList<bool>& nulls) {
+            QByteArray out("{");
+            for (int i = 0; i < 4; ++i) {
+                if (i > 0)
+                    out.append(',');
+                ExportTexts::appendJsonMember(out, keys[i], values[i], nulls.at(i));
+            }
+            return out + '}';
+        };
+        QCOMPARE(object({false, false, false, false}),
+                 QByteArray("{\"id\":\"1\",\"Key\":\"x\",\"Key\":\"\",\"a\\\"b\":\"\\\\\"}"));
+        // NULL values are null, whatever text stands beside them.
+        QCOMPARE(object({false, true, true, false}),
+                 QByteArray("{\"id\":\"1\",\"Key\":null,\"Key\":null,\"a\\\"b\":\"\\\\\"}"));
     }
 
     void proposedFileName_data()

@@ -35,14 +35,33 @@ const char* const kSchema =
     "INSERT INTO t VALUES ('back\\slash', char(9), NULL);"
     "INSERT INTO t VALUES (NULL, char(1) || 'x' || char(31), 4.5);"
     "INSERT INTO t VALUES (printf('%.*c', 102401, 'x'), 'Grüße €', 5);"
-    "CREATE TABLE empty (a TEXT);";
+    "CREATE TABLE empty (a TEXT);"
+    // Values each delimited reader must get back whole.
+    "CREATE TABLE tricky (k INTEGER, v TEXT);"
+    "INSERT INTO tricky VALUES (1, 'tab' || char(9) || 'in'), (2, 'cr' || char(13) || 'in'),"
+    " (3, 'lf' || char(10) || 'in'), (4, 'crlf' || char(13,10) || 'in'), (5, 'say \"hi\"'),"
+    " (6, '\"'), (7, 'a,b;c'), (8, '  padded  '), (9, 'Grüße aus Köln'), (10, ''),"
+    " (11, char(9)), (12, 'ends with \"'), (13, char(13,10));"
+    // NULL beside the values that look like it: empty texts and blobs, zero, "null".
+    "CREATE TABLE mixed (k INTEGER, t TEXT, b BLOB, r REAL);"
+    "INSERT INTO mixed VALUES (1, NULL, NULL, NULL), (2, '', X'', 0.0), (NULL, 'null', X'00', 1.5),"
+    " (4, 'x', NULL, -2);"
+    // Values too long for the grid to keep, under names that need quotes and beside
+    // a column that takes the rowid's first name.
+    "CREATE TABLE [long values] (rowid TEXT, [the text] TEXT, b BLOB);"
+    "INSERT INTO [long values] VALUES ('r1', printf('%.*c', 150000, 'a') || 'Grüße' || char(9) ||"
+    " '\"q\",;' || char(13,10) || 'end', unhex(printf('%.*c', 120000, 'b') || '00FF')),"
+    " ('r2', NULL, NULL), ('r3', '', X'01'), ('r4', 'short', zeroblob(51199));"
+    "CREATE VIEW tv AS SELECT * FROM t;";
 
 // Reads the file back with Python 3, which decodes it with the codec and parses
 // it: "csv" with the delimiter, "json" keeping every member as a [key, value]
 // pair (equal keys included), "lines" split at CR. Answers the parse as JSON.
+// Values of any length: csv refuses fields over 128 K characters by default.
 const char* const kReader = R"(
 import csv, json, sys
 path, codec, mode, delim = sys.argv[1:5]
+csv.field_size_limit(1 << 30)
 with open(path, newline='', encoding=codec) as f:
     if mode == 'csv':
         out = list(csv.reader(f, delimiter=delim))
@@ -63,6 +82,21 @@ QJsonArray readBack(const QString& path, const QString& codec, const QString& mo
         return QJsonArray{"python failed"};
     }
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+// The values of each exported JSON object, "|" between them and "<null>" for null.
+QStringList jsonRows(const QJsonArray& parsed)
+{
+    QStringList out;
+    for (const QJsonValue& object : parsed) {
+        QStringList values;
+        for (const QJsonValue& member : object.toArray()) {
+            const QJsonValue v = member.toArray().at(1);
+            values << (v.isNull() ? QString("<null>") : v.isString() ? v.toString() : QString("<?>"));
+        }
+        out << values.join('|');
+    }
+    return out;
 }
 
 // The grid as shown: headings first, then the rows.
@@ -247,21 +281,27 @@ private slots:
         const QJsonArray parsed = readBack(path, "utf-8", mode, delimiter);
         QCOMPARE((*seam_)->callsOf("message").size(), 0);
 
+        // The long value is written whole, not as the placeholder the grid shows.
+        shown[5][0] = QString(102401, 'x');
         if (mode == "csv") {
             if (!header)
                 shown.removeFirst();
             QCOMPARE(rowsOf(parsed), shown);
             return;
         }
-        // JSON: one object per row, [key, value] per column, every value a string.
+        // JSON: one object per row, [key, value] per column, every value a string
+        // but the two NULLs (n of the third row, name of the fourth).
         QCOMPARE(parsed.size(), shown.size() - 1);
         for (int r = 0; r < parsed.size(); ++r) {
             const QJsonArray members = parsed.at(r).toArray();
             QCOMPARE(members.size(), 3);
             for (int c = 0; c < 3; ++c) {
                 QCOMPARE(members.at(c).toArray().at(0).toString(), shown.at(0).at(c));
-                QVERIFY(members.at(c).toArray().at(1).isString());
-                QCOMPARE(members.at(c).toArray().at(1).toString(), shown.at(r + 1).at(c));
+                const QJsonValue value = members.at(c).toArray().at(1);
+                const bool null = (r == 2 && c == 2) || (r == 3 && c == 0);
+                QCOMPARE(value.isNull(), null);
+                QVERIFY(value.isString() || null);
+                QCOMPARE(value.toString(), shown.at(r + 1).at(c));
             }
         }
         // The layout: "[", CR before each object, CR and "]" at the end.
@@ -271,6 +311,49 @@ private slots:
         QVERIFY(bytes.startsWith("[\r{\"name\":\"plain\","));
         QVERIFY(bytes.contains("},\r{"));
         QVERIFY(bytes.endsWith("}\r]"));
+    }
+
+    // Every value and heading comes back whole from Python's csv reader, in each
+    // delimited format and in UTF-8 and UTF-16: TAB, CR, LF, quotes, delimiters,
+    // spaces at either end, letters beyond ASCII, empty texts.
+    void delimitedRoundTrip_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("sql");
+        // Headings holding a TAB, a quote, a comma and a semicolon.
+        const QString both = "SELECT k, v AS \"tab\theading\", v AS \"q\"\"h,;\" FROM tricky";
+        const QString alone = "SELECT v FROM tricky";
+        QTest::newRow("TAB, UTF8") << 0 << "\t" << "UTF8" << "utf-8" << both;
+        QTest::newRow("TAB, UTF16") << 0 << "\t" << "UTF16" << "utf-16-le" << both;
+        QTest::newRow("comma, UTF8") << 1 << "," << "UTF8" << "utf-8" << both;
+        QTest::newRow("comma, UTF16") << 1 << "," << "UTF16" << "utf-16-le" << both;
+        QTest::newRow("semicolon, UTF8") << 2 << ";" << "UTF8" << "utf-8" << both;
+        QTest::newRow("semicolon, UTF16") << 2 << ";" << "UTF16" << "utf-16-le" << both;
+        // One column: the empty value must not become a blank line.
+        QTest::newRow("TAB, one column") << 0 << "\t" << "UTF8" << "utf-8" << alone;
+        QTest::newRow("comma, one column") << 1 << "," << "UTF8" << "utf-8" << alone;
+    }
+    void delimitedRoundTrip()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, encoding);
+        QFETCH(QString, codec);
+        QFETCH(QString, sql);
+        openTable();
+        w_->DatabaseDaten("tricky", sql);
+        const QList<QStringList> shown = shownGrid(w_->ListboxDaten());
+        QCOMPARE(shown.size(), 14);
+        const QString path = dir_.filePath("roundtrip.txt");
+        exportTo(path, formatRow, true, encoding);
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+        const QList<QStringList> read = rowsOf(readBack(path, codec, "csv", delimiter));
+        QCOMPARE(read.size(), shown.size());
+        for (int r = 0; r < shown.size(); ++r)
+            QCOMPARE(read.at(r), shown.at(r));
     }
 
     // Tab-separated text is written bare, every line ended by CR alone.
@@ -298,12 +381,141 @@ private slots:
         const QJsonArray lastRow = parsed.at(3).toArray();
         QCOMPARE(lastRow.at(0).toArray().toVariantList(),
                  (QVariantList{"Key", QString("\x01x\x1f")}));
-        QCOMPARE(lastRow.at(1).toArray().toVariantList(), (QVariantList{"Key", ""}));
+        QCOMPARE(lastRow.at(1).toArray().at(0).toString(), QString("Key"));
+        QVERIFY(lastRow.at(1).toArray().at(1).isNull());
         // A lone TAB is kept, not emptied.
         QCOMPARE(parsed.at(2).toArray().at(0).toArray().at(1).toString(), QString("\t"));
         QCOMPARE(parsed.at(2).toArray().at(1).toArray().at(1).toString(), QString("back\\slash"));
         QCOMPARE(parsed.at(1).toArray().at(0).toArray().at(1).toString(),
                  QString("line1\r\nline2\nx\ry"));
+    }
+
+    // JSON gives null for exactly the NULL cells; empty texts and blobs, zero and
+    // the text "null" stay strings. The delimited formats write NULL empty.
+    void jsonNulls()
+    {
+        openTable();
+        w_->DatabaseDaten("mixed", "SELECT * FROM mixed");
+        const QString path = dir_.filePath("nulls.json");
+        exportTo(path, 3, true, "UTF8");
+        QCOMPARE(jsonRows(readBack(path, "utf-8", "json")),
+                 (QStringList{"1|<null>|<null>|<null>", "2||X''|0.0", "<null>|null|X'00'|1.5",
+                              "4|x|<null>|-2.0"}));
+
+        const QString csv = dir_.filePath("nulls.csv");
+        exportTo(csv, 1, false, "UTF8");
+        QCOMPARE(rowsOf(readBack(csv, "utf-8", "csv")).first(), (QStringList{"1", "", "", ""}));
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+    }
+
+    // A value the grid keeps only as its size is read again from its record and
+    // written whole, text and blob alike, in every format and encoding; NULL stays
+    // null in JSON.
+    void longValuesWhole_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("TAB, UTF8") << 0 << "\t" << "UTF8" << "utf-8";
+        QTest::newRow("comma, UTF16") << 1 << "," << "UTF16" << "utf-16-le";
+        QTest::newRow("semicolon, UTF8") << 2 << ";" << "UTF8" << "utf-8";
+        QTest::newRow("JSON, UTF8") << 3 << "" << "UTF8" << "utf-8";
+        QTest::newRow("JSON, UTF16") << 3 << "" << "UTF16" << "utf-16-le";
+    }
+    void longValuesWhole()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(QString, delimiter);
+        QFETCH(QString, encoding);
+        QFETCH(QString, codec);
+        openTable("long values");
+        const QList<QStringList> shown = shownGrid(w_->ListboxDaten());
+        QCOMPARE(shown.at(1).at(1), QString("147 KB, BLOB or TEXT"));
+        QCOMPARE(shown.at(1).at(2), QString("117 KB, BLOB or TEXT"));
+        QCOMPARE(shown.at(4).at(2), QString("100 KB, BLOB or TEXT"));
+
+        // What the records hold, as the engine writes them; a blob as the grid
+        // would show it.
+        QList<QStringList> expected{{"rowid", "the text", "b"}};
+        for (int id = 1; id <= 4; ++id) {
+            const auto value = [&](const QString& expression) {
+                return query(db_, QString(),
+                             "SELECT " + expression + " FROM [long values] WHERE _rowid_ = "
+                                 + QString::number(id));
+            };
+            expected << QStringList{value("rowid"), value("[the text]"),
+                                    value("iif(b IS NULL, '', 'X''' || hex(b) || '''')")};
+        }
+        QCOMPARE(expected.at(1).at(1).size(), 150000 + 16);
+        QCOMPARE(expected.at(4).at(2).size(), 102401);
+
+        const QString path = dir_.filePath("long.out");
+        exportTo(path, formatRow, true, encoding);
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+        if (formatRow < 3) {
+            QCOMPARE(rowsOf(readBack(path, codec, "csv", delimiter)), expected);
+            return;
+        }
+        QStringList objects;
+        for (int r = 1; r < expected.size(); ++r)
+            objects << expected.at(r).join('|');
+        objects[1] = "r2|<null>|<null>";
+        QCOMPARE(jsonRows(readBack(path, codec, "json")), objects);
+    }
+
+    // Where a long value cannot be read again, its size is written as the grid
+    // shows it, and one note after the export tells how many.
+    void longValuesUnread_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("sql"); // empty: the schema list's own statement
+        QTest::addColumn<bool>("deleteRecord");
+        QTest::addColumn<int>("unread");
+        QTest::newRow("rowid first") << "t" << "SELECT rowid, name FROM t" << false << 0;
+        QTest::newRow("join") << "t" << "SELECT a.name, a.name AS again FROM t a JOIN t b USING (n)"
+                              << false << 2;
+        QTest::newRow("renamed column") << "t" << "SELECT rowid, name AS who FROM t" << false << 1;
+        QTest::newRow("view") << "tv" << "" << false << 1;
+        QTest::newRow("record deleted after the load") << "t" << "" << true << 1;
+    }
+    void longValuesUnread()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, sql);
+        QFETCH(bool, deleteRecord);
+        QFETCH(int, unread);
+        openTable(table);
+        if (!sql.isEmpty())
+            w_->DatabaseDaten(table, sql);
+        // Inside a transaction that is rolled back, so the file keeps the record.
+        if (deleteRecord)
+            QVERIFY(w_->MyDatabaseSQlite->sqlExecute("BEGIN; DELETE FROM t WHERE n = 5"));
+        const QString path = dir_.filePath("unread.csv");
+        exportTo(path, 1, false, "UTF8");
+        if (deleteRecord)
+            QVERIFY(w_->MyDatabaseSQlite->sqlExecute("ROLLBACK"));
+
+        int placeholders = 0;
+        int whole = 0;
+        for (const QStringList& row : rowsOf(readBack(path, "utf-8", "csv"))) {
+            placeholders += int(row.count("100 KB, BLOB or TEXT"));
+            whole += int(row.count(QString(102401, 'x')));
+        }
+        QCOMPARE(placeholders, unread);
+        QCOMPARE(whole, unread == 0 ? 1 : 0);
+
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), unread == 0 ? 0 : 1);
+        if (unread == 0)
+            return;
+        QCOMPARE(notes.first().text,
+                 unread == 1 ? QString("1 value longer than 100 KB was written as its size, as "
+                                       "the grid shows it.")
+                             : QString("%1 values longer than 100 KB were written as their size, "
+                                       "as the grid shows them.").arg(unread));
+        QVERIFY(notes.first().informative.contains("join"));
+        QVERIFY(notes.first().modalToWindow);
     }
 
     // Columns past the 256 the grid fills are exported empty, under "Key" in JSON.

@@ -21,6 +21,19 @@ QString sizePlaceholder(qint64 characters)
            + QLatin1String(kPlaceholderEnding);
 }
 
+char* writeBlobLiteral(char* out, const unsigned char* data, qint64 bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    *out++ = 'X';
+    *out++ = '\'';
+    for (qint64 i = 0; i < bytes; ++i) {
+        *out++ = digits[data[i] >> 4];
+        *out++ = digits[data[i] & 15];
+    }
+    *out++ = '\'';
+    return out;
+}
+
 bool isSizePlaceholder(const QString& text)
 {
     return text.endsWith(QLatin1String(kPlaceholderEnding), Qt::CaseInsensitive);
@@ -94,9 +107,6 @@ QString insertStatement(const QString& table)
 
 namespace {
 
-// Flags kept with each cell's size.
-constexpr unsigned kNotEditable = 1; // a placeholder or binary data
-constexpr unsigned kBinary = 2;      // shown as hexadecimal digits
 // Blocks grow from small to large, so that a small result takes little memory
 // and a large one few blocks. Large blocks are aligned for huge pages, which
 // spares the kernel most page faults while a big result streams in.
@@ -194,15 +204,15 @@ unsigned char* GridResult::allocate(size_t size)
 
 const unsigned char* GridResult::encodeRow(const Cell* cells, int count)
 {
+    // Each cell's head: its size, then its kind in the two lowest bits.
+    const auto head = [](const Cell& c) { return (quint64(c.size) << 2) | quint64(c.kind); };
     size_t total = 0;
-    for (int k = 0; k < count; ++k) {
-        const quint64 head = (quint64(cells[k].size) << 2) | cells[k].flags;
-        total += varintSize(head) + size_t(cells[k].size);
-    }
+    for (int k = 0; k < count; ++k)
+        total += varintSize(head(cells[k])) + size_t(cells[k].size);
     unsigned char* row = allocate(total == 0 ? 1 : total);
     unsigned char* p = row;
     for (int k = 0; k < count; ++k)
-        p = putVarint(p, (quint64(cells[k].size) << 2) | cells[k].flags);
+        p = putVarint(p, head(cells[k]));
     for (int k = 0; k < count; ++k) {
         if (cells[k].size > 0)
             std::memcpy(p, cells[k].data, size_t(cells[k].size));
@@ -238,31 +248,30 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
         for (int k = 0; k < filledColumns_; ++k) {
             const int column = first + k;
             Cell& c = cells[size_t(k)];
-            c.flags = 0;
             qint64 characters;
-            if (sqlite3_column_type(stmt, column) == SQLITE_BLOB) {
+            const int type = sqlite3_column_type(stmt, column);
+            if (type == SQLITE_BLOB) {
                 // A blob shows as the digits of an SQL blob literal, whatever its
                 // bytes, and cannot be edited: an edit would store it as text.
                 const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
                 const qint64 size = sqlite3_column_bytes(stmt, column);
-                characters = 3 + 2 * size;
+                characters = GridTexts::blobLiteralSize(size);
                 if (characters <= GridTexts::kLongestShownValue) {
                     QByteArray& hex = made[size_t(k)];
                     hex.resize(characters);
-                    char* out = hex.data();
-                    static const char digits[] = "0123456789ABCDEF";
-                    *out++ = 'X';
-                    *out++ = '\'';
-                    for (qint64 i = 0; i < size; ++i) {
-                        *out++ = digits[data[i] >> 4];
-                        *out++ = digits[data[i] & 15];
-                    }
-                    *out = '\'';
+                    GridTexts::writeBlobLiteral(hex.data(), data, size);
                     c.data = reinterpret_cast<const unsigned char*>(hex.constData());
                     c.size = hex.size();
                 }
-                c.flags = kNotEditable | kBinary;
+                c.kind = CellKind::Blob;
+            } else if (type == SQLITE_NULL) {
+                // Shown empty, as an empty text is; the kind keeps them apart.
+                c.data = nullptr;
+                c.size = 0;
+                c.kind = CellKind::Null;
+                characters = 0;
             } else {
+                c.kind = CellKind::Text;
                 c.data = sqlite3_column_text(stmt, column);
                 c.size = sqlite3_column_bytes(stmt, column);
                 // Bytes are at least as many as characters: only a long value
@@ -274,7 +283,7 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
                 made[size_t(k)] = GridTexts::sizePlaceholder(characters).toUtf8();
                 c.data = reinterpret_cast<const unsigned char*>(made[size_t(k)].constData());
                 c.size = made[size_t(k)].size();
-                c.flags |= kNotEditable;
+                c.kind = CellKind::LongValue;
             }
         }
         rows_.push_back(encodeRow(cells.data(), filledColumns_));
@@ -291,7 +300,7 @@ QString GridResult::heading(int column) const
 
 GridResult::Cell GridResult::cell(int row, int column) const
 {
-    Cell c{nullptr, 0, 0};
+    Cell c{nullptr, 0, CellKind::Text};
     if (row < 0 || row >= rowCount() || column < 0 || column >= filledColumns_)
         return c;
     const unsigned char* p = rows_[size_t(row)];
@@ -303,7 +312,7 @@ GridResult::Cell GridResult::cell(int row, int column) const
             offset += qint64(head >> 2);
         } else if (k == column) {
             c.size = qint64(head >> 2);
-            c.flags = unsigned(head & 3);
+            c.kind = CellKind(head & 3);
         }
     }
     c.data = p + offset;
@@ -316,7 +325,12 @@ QByteArrayView GridResult::bytes(int row, int column) const
     return QByteArrayView(c.data, c.size);
 }
 
-void GridResult::rowBytes(int row, QByteArrayView* out) const
+GridResult::CellKind GridResult::kind(int row, int column) const
+{
+    return cell(row, column).kind;
+}
+
+void GridResult::rowBytes(int row, QByteArrayView* out, CellKind* kinds) const
 {
     if (row < 0 || row >= rowCount())
         return;
@@ -326,6 +340,8 @@ void GridResult::rowBytes(int row, QByteArrayView* out) const
         quint64 head;
         p = getVarint(p, head);
         sizes[k] = qint64(head >> 2);
+        if (kinds)
+            kinds[k] = CellKind(head & 3);
     }
     for (int k = 0; k < filledColumns_; ++k) {
         out[k] = QByteArrayView(p, sizes[k]);
@@ -350,12 +366,13 @@ bool GridResult::isEditable(int row, int column) const
         return false;
     if (row < 0 || row >= rowCount())
         return false;
-    return !(cell(row, column).flags & kNotEditable);
+    const CellKind kind = cell(row, column).kind;
+    return kind == CellKind::Text || kind == CellKind::Null;
 }
 
 bool GridResult::holdsBinary(int row, int column) const
 {
-    return cell(row, column).flags & kBinary;
+    return cell(row, column).kind == CellKind::Blob;
 }
 
 void GridResult::setText(int row, int column, const QString& text)
@@ -367,8 +384,12 @@ void GridResult::setText(int row, int column, const QString& text)
         cells[size_t(k)] = cell(row, k);
     const QByteArray utf8 = text.toUtf8();
     Cell& c = cells[size_t(column)];
+    if (QByteArrayView(c.data, c.size) == QByteArrayView(utf8))
+        return;
     c.data = reinterpret_cast<const unsigned char*>(utf8.constData());
     c.size = utf8.size();
+    if (c.kind == CellKind::Null)
+        c.kind = CellKind::Text;
     // The row is written anew; its old bytes stay unused in their block.
     rows_[size_t(row)] = encodeRow(cells.data(), filledColumns_);
 }

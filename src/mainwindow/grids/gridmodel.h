@@ -19,6 +19,11 @@ inline constexpr int kFilledColumns = 256;
 
 // "100 KB, BLOB or TEXT": the stand-in of a value of that many characters.
 QString sizePlaceholder(qint64 characters);
+// A blob as the grid shows it: the digits of an SQL blob literal, X'00FF'.
+// blobLiteralSize gives the characters; writeBlobLiteral writes exactly that
+// many at `out` and answers the end.
+inline constexpr qint64 blobLiteralSize(qint64 bytes) { return 3 + 2 * bytes; }
+char* writeBlobLiteral(char* out, const unsigned char* data, qint64 bytes);
 // Whether a cell text ends like a size placeholder, letter case ignored.
 bool isSizePlaceholder(const QString& text);
 // Megabytes of characters with at most two decimals and no trailing zeros: "3.75".
@@ -82,16 +87,23 @@ public:
     // length.
     qint64 characters() const { return characters_; }
 
+    // What a cell holds. It sits in two bits beside the cell's size, so telling
+    // a NULL from an empty text costs no memory. A long value shows as its size
+    // placeholder, a blob as the digits of a blob literal; neither can be edited.
+    enum class CellKind : unsigned char { Text = 0, LongValue = 1, Null = 2, Blob = 3 };
+
     QString text(int row, int column) const;
     // The cell's text as stored: UTF-8 bytes, valid until the row changes.
     QByteArrayView bytes(int row, int column) const;
-    // The stored texts of a row's filled columns, read in one pass: out gets
-    // filledColumns() entries, valid until the row changes. For readers of every
-    // cell, such as the export, where bytes() per cell would walk the row each time.
-    void rowBytes(int row, QByteArrayView* out) const;
+    CellKind kind(int row, int column) const;
+    // The stored texts of a row's filled columns, read in one pass: out (and
+    // kinds, when given) get filledColumns() entries, valid until the row changes.
+    // For readers of every cell, such as the export, where bytes() per cell would
+    // walk the row each time.
+    void rowBytes(int row, QByteArrayView* out, CellKind* kinds = nullptr) const;
     // Whether the load made the cell editable in place.
     bool isEditable(int row, int column) const;
-    // Why an editable-looking cell is not: binary data or a placeholder.
+    // Why an editable-looking cell is not: binary data.
     bool holdsBinary(int row, int column) const;
 
     // Whether the rows carry their records' rowids (also when there are none).
@@ -100,7 +112,9 @@ public:
     void setRowid(int row, qint64 rowid) { rowids_.at(size_t(row)) = rowid; }
     bool isWritableColumn(int column) const;
 
-    // Replaces the text of one cell; the cell keeps its editability.
+    // Replaces the text of one cell; the cell keeps its editability. A NULL set
+    // to another text holds that text from then on; set to the empty text it
+    // shows, as an editor closed unchanged does, it stays NULL.
     void setText(int row, int column, const QString& text);
     void removeRows(int first, int count);
     void removeAllRows();
@@ -110,7 +124,7 @@ private:
     {
         const unsigned char* data;
         qint64 size;
-        unsigned flags;
+        CellKind kind;
     };
     Cell cell(int row, int column) const;
     unsigned char* allocate(size_t size);

@@ -342,6 +342,21 @@ private slots:
         QVERIFY(!grid->isCellEditable(2, 2));
         QVERIFY(grid->isCellEditable(2, 1));
 
+        // What each cell holds, NULL told apart from the empty text it shows.
+        GridResult& result = grid->gridModel()->result();
+        using Kind = GridResult::CellKind;
+        const QList<Kind> kinds = {result.kind(1, 0), result.kind(1, 2), result.kind(1, 3),
+                                   result.kind(2, 2), result.kind(2, 3)};
+        QCOMPARE(kinds, (QList<Kind>{Kind::Text, Kind::Null, Kind::Blob, Kind::LongValue, Kind::Null}));
+        QVERIFY(!result.holdsBinary(1, 2));
+        // An editor closed unchanged leaves a NULL; a changed text replaces it.
+        grid->setCell(1, 2, QString());
+        QCOMPARE(result.kind(1, 2), Kind::Null);
+        grid->setCell(1, 2, "now text");
+        QCOMPARE(result.kind(1, 2), Kind::Text);
+        QCOMPARE(grid->cell(1, 2), QString("now text"));
+        QVERIFY(grid->isCellEditable(1, 2));
+
         // Editability is decided at load: a later load without it edits nothing.
         w.IsEditable = false;
         typeAndRun(w, "SELECT id, name FROM people");
