@@ -131,55 +131,36 @@ Probe probe(const QString& path)
             piece.remove(0, 3);
     };
 
-    // The line end: CR LF when the text holds one anywhere, else LF, else CR.
+    // The line end: the first that stands outside quotes. The reading stops there.
     {
         auto reader = openReader();
-        bool lf = false;
-        bool cr = false;
-        bool crlf = false;
-        QChar last;
+        ImportRecords::LineEndFinder finder;
         QString piece;
-        for (bool first = true; !crlf && reader->read(piece); first = false) {
+        bool decided = false;
+        for (bool first = true; !decided && reader->read(piece); first = false) {
             skipUtf8Bom(piece, first);
-            crlf = piece.contains(u"\r\n") || (last == u'\r' && piece.startsWith(u'\n'));
-            lf = lf || piece.contains(u'\n');
-            cr = cr || piece.contains(u'\r');
-            if (!piece.isEmpty())
-                last = piece.back();
+            decided = finder.feed(piece);
         }
-        out.lineEnd = crlf ? QStringLiteral("\r\n")
-                      : lf ? QStringLiteral("\n")
-                      : cr ? QStringLiteral("\r")
-                           : QString();
+        finder.finish();
+        out.lineEnd = finder.lineEnd();
     }
     if (out.lineEnd.isEmpty())
         return out;
 
-    // The sample line: the first line neither empty nor a comment, else the last line.
+    // The sample line: the first record neither empty nor a comment, else the last
+    // line. The reading stops once it is found.
     QString line;
     {
         auto reader = openReader();
-        QString text;
+        ImportRecords::SampleLineFinder finder(out.lineEnd);
         QString piece;
         bool found = false;
         for (bool first = true; !found && reader->read(piece); first = false) {
             skipUtf8Bom(piece, first);
-            text += piece;
-            qsizetype at = 0;
-            qsizetype end;
-            while ((end = text.indexOf(out.lineEnd, at)) >= 0) {
-                const QStringView candidate = QStringView(text).mid(at, end - at);
-                at = end + out.lineEnd.size();
-                if (!candidate.isEmpty() && !candidate.startsWith(u'#')) {
-                    line = candidate.toString();
-                    found = true;
-                    break;
-                }
-            }
-            text.remove(0, at);
+            found = finder.feed(piece);
         }
-        if (!found)
-            line = text; // the last line, after the last line end
+        finder.finish();
+        line = finder.line();
     }
     out.delimiter = ImportRecords::detectDelimiter(line);
     if (unicode) {

@@ -16,8 +16,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-// The text import: a delimited text file becomes a new table, one record per
-// line; a file that begins with "CREATE TABLE " runs as SQL instead.
+// The text import: a delimited text file becomes a new table, one row per
+// record; a file that begins with "CREATE TABLE " runs as SQL instead.
 
 namespace {
 
@@ -142,14 +142,12 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
 
         ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
         ImportRecords::RecordReader records(delimiter, lineEnd);
-        std::vector<QString> fields;
-        int count = 0;
         qint64 recordNumber = 0;
         bool headerPending = descriptor.header;
         bool atEnd = false;
         QString piece;
         while (true) {
-            if (!records.next(fields, count)) {
+            if (!records.next()) {
                 if (atEnd)
                     break;
                 if (reader.read(piece)) {
@@ -165,7 +163,7 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
                 headerPending = false;
                 continue;
             }
-            inserter.add(++recordNumber, fields, count);
+            inserter.add(++recordNumber, records.fields(), records.count());
             if (inserter.pending() < kBatchLines)
                 continue;
             inserter.executeBatch();

@@ -10,34 +10,51 @@ namespace {
 using Records = QList<QStringList>;
 
 // Every record of the text, fed in pieces of `step` characters.
-Records readAll(const QString& text, QChar delimiter, const QString& lineEnd, int step)
+Records readAll(RecordReader& reader, const QString& text, int step)
 {
-    RecordReader reader(delimiter, lineEnd);
     Records out;
-    std::vector<QString> fields;
-    int count = 0;
     qsizetype at = 0;
     while (true) {
-        if (reader.next(fields, count)) {
+        if (reader.next()) {
             QStringList record;
-            for (int i = 0; i < count; ++i)
-                record << fields[size_t(i)];
+            for (int i = 0; i < reader.count(); ++i)
+                record << reader.fields()[size_t(i)];
             out << record;
             continue;
         }
         if (at >= text.size()) {
             reader.finish();
-            while (reader.next(fields, count)) {
+            while (reader.next()) {
                 QStringList record;
-                for (int i = 0; i < count; ++i)
-                    record << fields[size_t(i)];
+                for (int i = 0; i < reader.count(); ++i)
+                    record << reader.fields()[size_t(i)];
                 out << record;
             }
             return out;
         }
-        reader.feed(QStringView(text).mid(at, step));
+        reader.feed(text.mid(at, step));
         at += step;
     }
+}
+
+Records readAll(const QString& text, QChar delimiter, const QString& lineEnd, int step)
+{
+    RecordReader reader(delimiter, lineEnd);
+    return readAll(reader, text, step);
+}
+
+// The line end and sample line of a text fed in pieces of `step` characters.
+QPair<QString, QString> detectInPieces(const QString& text, int step)
+{
+    LineEndFinder lineEnd;
+    for (qsizetype at = 0; at < text.size() && !lineEnd.feed(QStringView(text).mid(at, step)); at += step) {
+    }
+    lineEnd.finish();
+    SampleLineFinder sample(lineEnd.lineEnd());
+    for (qsizetype at = 0; at < text.size() && !sample.feed(QStringView(text).mid(at, step)); at += step) {
+    }
+    sample.finish();
+    return {lineEnd.lineEnd(), sample.line()};
 }
 
 } // namespace
@@ -94,17 +111,19 @@ private slots:
         QTest::newRow("CR line ends") << "a,b\rc,d\r" << "," << "\r" << Records{{"a", "b"}, {"c", "d"}};
         QTest::newRow("unclosed quote takes the rest") << "a,\"b\nc\n" << "," << lf
                                                        << Records{{"a", "b\nc\n"}};
-        // TAB keeps the line rule: quotes are text unless the line is enclosed in them.
-        QTest::newRow("TAB: plain split keeps quotes")
-            << "a\t\"b\",c\t\"d\"\"\n" << "\t" << lf << Records{{"a", "\"b\",c", "\"d\"\""}};
-        QTest::newRow("TAB: enclosed line is scanned")
-            << "\"a\tb\"\t\"c\"\n" << "\t" << lf << Records{{"a\tb", "c"}};
-        QTest::newRow("TAB: doubled quotes stay doubled")
-            << "\"a\"\"b\"\t\"c\"\n" << "\t" << lf << Records{{"a\"\"b", "c"}};
-        QTest::newRow("TAB: a quote opens no multi-line field")
-            << "\"a\tb\nc\"\td\n" << "\t" << lf << Records{{"\"a", "b"}, {"c\"", "d"}};
-        QTest::newRow("TAB: unquoted last field loses one trailing quote")
-            << "\"a\"\tb\"\n" << "\t" << lf << Records{{"a", "b"}};
+        QTest::newRow("CR LF inside quotes in an LF file")
+            << "a,\"b\r\n1\"\nc,d\n" << "," << lf << Records{{"a", "b\r\n1"}, {"c", "d"}};
+        // TAB follows the same quoting as every other delimiter.
+        QTest::newRow("TAB: quoted TAB, doubled quote and CR LF")
+            << "\"a\tb\"\t\"c\"\"d\"\t\"e\r\nf\"\r\ng\th\r\n" << "\t" << crlf
+            << Records{{"a\tb", "c\"d", "e\r\nf"}, {"g", "h"}};
+        QTest::newRow("TAB: a quoted field spans lines")
+            << "\"a\tb\nc\"\td\n" << "\t" << lf << Records{{"a\tb\nc", "d"}};
+        QTest::newRow("TAB: a quote inside an unquoted field stays")
+            << "ab\"c\td\"\n" << "\t" << lf << Records{{"ab\"c", "d\""}};
+        QTest::newRow("TAB: a comma stays in its field") << "\"a\",b\tc\n" << "\t" << lf
+                                                         << Records{{"a,b", "c"}};
+        QTest::newRow("TAB: empty fields") << "\t\"\"\t\n" << "\t" << lf << Records{{"", "", ""}};
     }
 
     void records()
@@ -125,7 +144,22 @@ private slots:
         QTest::addColumn<QString>("lineEnd");
         QTest::addColumn<QString>("sample");
         QTest::addColumn<QString>("delimiter");
-        QTest::newRow("CR LF wins over bare LF") << "a;b\nc\r\nd" << "\r\n" << "a;b\nc" << ";";
+        QTest::newRow("the first line end decides") << "a;b\nc\r\nd" << "\n" << "a;b" << ";";
+        QTest::newRow("CR LF inside quotes says nothing")
+            << "a,\"b\r\n1\"\nc,d\n" << "\n" << "a,\"b\r\n1\"" << ",";
+        QTest::newRow("LF inside quotes in a CR LF file")
+            << "\"x\ny\";z\r\n" << "\r\n" << "\"x\ny\";z" << ";";
+        QTest::newRow("a doubled quote keeps the field open")
+            << "\"a\"\"\n\",b\r\nc" << "\r\n" << "\"a\"\"\n\",b" << ",";
+        QTest::newRow("a quote inside a field opens nothing") << "ab\"c\nd\"\r\n" << "\n" << "ab\"c" << "|";
+        QTest::newRow("a quote after any delimiter opens")
+            << "a:\"b\nc\"\r\n" << "\r\n" << "a:\"b\nc\"" << ":";
+        QTest::newRow("a comment's quotes are text")
+            << "#say \"hi\n\"a\r\nb\",c\n" << "\n" << "\"a\r\nb\",c" << ",";
+        QTest::newRow("only line ends inside quotes: the first of them")
+            << "\"a\r\nb\nc" << "\r\n" << "\"a\r\nb\nc" << "|";
+        QTest::newRow("empty CR LF lines before the sample") << "\r\n\r\na,b" << "\r\n" << "a,b" << ",";
+        QTest::newRow("CR alone at the end") << "x\r" << "\r" << "x" << "|";
         QTest::newRow("LF") << "x,y\nz" << "\n" << "x,y" << ",";
         QTest::newRow("CR") << "x:y\rz" << "\r" << "x:y" << ":";
         QTest::newRow("none") << "a,b" << "" << "a,b" << ",";
@@ -134,6 +168,7 @@ private slots:
         QTest::newRow("TAB first, then ; , :") << "a:b,c;d\te\n" << "\n" << "a:b,c;d\te" << "\t";
         QTest::newRow("no delimiter gives |") << "abc\n" << "\n" << "abc" << "|";
         QTest::newRow("only comments: the last line") << "#a\n#b\nlast" << "\n" << "last" << "|";
+        QTest::newRow("only comments, line end last: the empty line") << "#a;b\n" << "\n" << "" << "|";
     }
 
     void detection()
@@ -145,6 +180,50 @@ private slots:
         QCOMPARE(detectLineEnd(text), lineEnd);
         QCOMPARE(sampleLine(text, lineEnd), sample);
         QCOMPARE(QString(detectDelimiter(sample)), delimiter);
+        // A piece may end anywhere.
+        QCOMPARE(detectInPieces(text, 1), qMakePair(lineEnd, sample));
+        QCOMPARE(detectInPieces(text, 2), qMakePair(lineEnd, sample));
+    }
+
+    // The sample line stops growing at its limit: a first record that never ends
+    // is not held whole.
+    void sampleLineLimit()
+    {
+        SampleLineFinder finder(QStringLiteral("\n"), 10);
+        QVERIFY(!finder.feed(u"\"abc\ndef"));
+        QVERIFY(finder.feed(u"ghijkl"));
+        QCOMPARE(finder.line(), QString("\"abc\ndefgh"));
+    }
+
+    // A quote that never closes takes the rest of the text into one field; the
+    // reader goes on where the last piece stopped instead of reading the record
+    // again, so 50 MB in small pieces take well under a second. (Reading the
+    // record again for every piece took hours.)
+    void unclosedQuoteIsLinear()
+    {
+        QString piece;
+        while (piece.size() < 16 * 1024)
+            piece += QStringLiteral("Berlin,Hamburg;Koeln\r\n");
+        piece.resize(16 * 1024);
+        const int pieces = 50 * (1 << 20) / int(piece.size());
+        QElapsedTimer timer;
+        timer.start();
+        RecordReader reader(QLatin1Char(','), QStringLiteral("\r\n"));
+        reader.feed(QStringLiteral("id,text\r\n1,\""));
+        int records = 0;
+        for (int i = 0; i < pieces; ++i) {
+            while (reader.next())
+                ++records;
+            reader.feed(piece);
+        }
+        reader.finish();
+        while (reader.next()) {
+            ++records;
+            QCOMPARE(reader.count(), 2);
+            QCOMPARE(reader.fields()[1].size(), qsizetype(pieces) * piece.size());
+        }
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(records, 2);
     }
 
     void valueConversion_data()

@@ -177,11 +177,22 @@ private slots:
         QVERIFY(seam->callsOf("message").isEmpty());
     }
 
-    // A file written by Python's csv module reads back as that module reads it.
+    // A file written by Python's csv module reads back as that module reads it,
+    // with comma and with TAB as delimiter: every value comes back equal.
+    void pythonCsv_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("comma") << "pythoncsv.csv" << "pythoncsv";
+        QTest::newRow("TAB") << "pythontab.tsv" << "pythontab";
+    }
+
     void pythonCsv()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
         const QString source = qEnvironmentVariable("DELVORANT_SOURCE_DIR") + "/tests/transfer/fixtures/";
-        QFile json(source + "pythoncsv.json");
+        QFile json(source + table + ".json");
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonArray rows = QJsonDocument::fromJson(json.readAll()).array();
         QStringList expected;
@@ -191,17 +202,35 @@ private slots:
                 cells << v.toString();
             expected << cells.join(':');
         }
-        const QString path = dir_.filePath("pythoncsv.csv");
+        const QString path = dir_.filePath(file);
         QFile::remove(path);
-        QVERIFY(QFile::copy(source + "pythoncsv.csv", path));
+        QVERIFY(QFile::copy(source + file, path));
 
         const QString db = newDatabase();
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(db));
         importTable(w, *seam, path, [](WindowImport* d) { d->CheckBoxReplaceSpace()->setChecked(false); });
-        QCOMPARE(rowsOf(db, "pythoncsv"), expected.join('|'));
+        QCOMPARE(rowsOf(db, table), expected.join('|'));
         QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // An LF file with a CR LF inside a quoted field: the line end is LF, the header
+    // names the columns and every record comes back.
+    void lineEndInsideQuotes()
+    {
+        const QString path = dir_.filePath("lfquoted.csv");
+        QVERIFY(writeFile(path, "a,b\n1,\"x\r\ny\"\n2,z\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path);
+        QCOMPARE(query(db, QString(), "SELECT name FROM pragma_table_info('lfquoted')"),
+                 QString("ID_lfquoted,a,b"));
+        QCOMPARE(rowsOf(db, "lfquoted"), QString("1:1:x\r\ny|2:2:z"));
+        QVERIFY(seam->callsOf("message").isEmpty());
     }
 
     // A line that breaks a constraint fails alone: the others of its batch go in,
