@@ -4,6 +4,11 @@
 // shell's default settings. Needs the sqlite3 shell on the PATH.
 //   build/bench/bench_textimport [lines]
 // The last line reads import_ratio=<ours / shell>.
+//   build/bench/bench_textimport unclosed [megabytes]
+// imports a file of 100 MB (or the size given) whose second record opens a quote
+// it never closes, so one value takes the rest of the file. The last line reads
+// unclosed_ms=<time of the whole run>; run it under /usr/bin/time -v for the
+// peak memory.
 #include "app/filetypes.h"
 #include "app/moduleglobal.h"
 #include "app/textencodings.h"
@@ -43,6 +48,60 @@ bool writeCsv(const QString& path, qint64 lines)
     return f.write(chunk) == chunk.size();
 }
 
+// A header, then one record whose second field opens a quote that is never
+// closed: everything after it, line ends included, is that field's value.
+bool writeUnclosed(const QString& path, qint64 megabytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write("id,text\n1,\"") != 11)
+        return false;
+    QByteArray chunk;
+    while (chunk.size() < (1 << 20))
+        chunk += "Berlin,Hamburg;Koeln:Muenchen|Bremen\n";
+    chunk.resize(1 << 20);
+    for (qint64 i = 0; i < megabytes; ++i)
+        if (f.write(chunk) != chunk.size())
+            return false;
+    return true;
+}
+
+// The file imported as a user does it, into a fresh database file in an offscreen
+// main window; answers the time in ms and the rows of the new table.
+bool importThroughWindow(const QString& file, const QString& database, const QString& table,
+                         double& ms, qint64& rows, QTextStream& out)
+{
+    ScopedDialogs seam;
+    SQLiteDatabase fresh;
+    fresh.setDatabaseFile(database);
+    const bool created = fresh.createDatabaseFile();
+    fresh.close();
+    WindowDelvorant w;
+    if (!created || !w.DatabaseOpen(database)) {
+        out << "could not create the database" << Qt::endl;
+        return false;
+    }
+    seam->answerDialog([](QDialog* d) {
+        auto* dialog = qobject_cast<WindowImport*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->PushButton1()->click();
+        return d->result();
+    });
+    QElapsedTimer t;
+    t.start();
+    w.DropImportData(file);
+    ms = t.nsecsElapsed() / 1e6;
+    RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL(QStringLiteral("SELECT count(*) FROM ") + table);
+    rows = rs ? rs->idxField(1).integerValue() : -1;
+    if (!seam->unexpected.isEmpty())
+        out << "unexpected prompts: " << seam->unexpected.join(QStringLiteral("; ")) << Qt::endl;
+    for (const ScriptedDialogs::Call& note : seam->callsOf(QStringLiteral("message")))
+        out << "note: " << note.text << Qt::endl;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -50,13 +109,31 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const qint64 lines = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
     QTextStream out(stdout);
     ModuleGlobal::FillSchemaLists();
     ModuleGlobal::TextencodingCreateArray();
     FileTypes::_Initialize();
-
     QTemporaryDir dir;
+
+    if (argc > 1 && QByteArray(argv[1]) == "unclosed") {
+        const qint64 megabytes = argc > 2 ? QString::fromLatin1(argv[2]).toLongLong() : 100;
+        const QString file = dir.filePath(QStringLiteral("unclosed.csv"));
+        if (!writeUnclosed(file, megabytes)) {
+            out << "could not write the file" << Qt::endl;
+            return 1;
+        }
+        out << "file: " << megabytes << " MB, one quote never closed" << Qt::endl;
+        double ms = 0;
+        qint64 rows = 0;
+        if (!importThroughWindow(file, dir.filePath(QStringLiteral("unclosed.sqlite")),
+                                 QStringLiteral("unclosed"), ms, rows, out))
+            return 1;
+        out << "rows: " << rows << Qt::endl;
+        out << "unclosed_ms=" << QString::number(ms, 'f', 0) << Qt::endl;
+        return rows == 1 ? 0 : 1;
+    }
+
+    const qint64 lines = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
     const QString csv = dir.filePath(QStringLiteral("bench.csv"));
     QElapsedTimer written;
     written.start();
@@ -68,36 +145,11 @@ int main(int argc, char** argv)
         << written.elapsed() << " ms" << Qt::endl;
 
     // Ours: a fresh file in a main window, the file imported as a user does it.
-    const QString ours = dir.filePath(QStringLiteral("ours.sqlite"));
     double oursMs = 0;
     qint64 oursRows = 0;
-    {
-        ScopedDialogs seam;
-        SQLiteDatabase fresh;
-        fresh.setDatabaseFile(ours);
-        const bool created = fresh.createDatabaseFile();
-        fresh.close();
-        WindowDelvorant w;
-        if (!created || !w.DatabaseOpen(ours)) {
-            out << "could not create the database" << Qt::endl;
-            return 1;
-        }
-        seam->answerDialog([](QDialog* d) {
-            auto* dialog = qobject_cast<WindowImport*>(d);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->PushButton1()->click();
-            return d->result();
-        });
-        QElapsedTimer t;
-        t.start();
-        w.DropImportData(csv);
-        oursMs = t.nsecsElapsed() / 1e6;
-        RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL(QStringLiteral("SELECT count(*) FROM bench"));
-        oursRows = rs ? rs->idxField(1).integerValue() : -1;
-        if (!seam->unexpected.isEmpty())
-            out << "unexpected prompts: " << seam->unexpected.join(QStringLiteral("; ")) << Qt::endl;
-    }
+    if (!importThroughWindow(csv, dir.filePath(QStringLiteral("ours.sqlite")), QStringLiteral("bench"),
+                             oursMs, oursRows, out))
+        return 1;
 
     // The shell, default settings, fresh file.
     const QString shellFile = dir.filePath(QStringLiteral("shell.sqlite"));

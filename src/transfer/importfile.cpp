@@ -4,6 +4,9 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QtEndian>
+
+#include <cstring>
 
 namespace ImportFile {
 
@@ -45,7 +48,9 @@ QStringConverter::Encoding qtEncoding(Bom bom)
 TextReader::TextReader(const QString& path, const TextEncoding& encoding)
     : file_(path), encoding_(encoding)
 {
-    if (!file_.open(QIODevice::ReadOnly))
+    // Unbuffered: every byte is read when its piece is, so a change of the file
+    // while it is read shows.
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
     size_ = file_.size();
     const QByteArray head = file_.peek(4);
@@ -53,39 +58,141 @@ TextReader::TextReader(const QString& path, const TextEncoding& encoding)
     switch (encoding_.id()) {
     case TextEncoding::Id::UTF8:
     case TextEncoding::Id::None: // no encoding named: the bytes as UTF-8
-        decoder_ = std::make_unique<QStringDecoder>(QStringConverter::Utf8);
+        decoding_ = Decoding::Utf8;
         break;
     case TextEncoding::Id::UTF16:
-        decoder_ = std::make_unique<QStringDecoder>(bom == Bom::Utf16BE ? QStringConverter::Utf16BE
-                                                                         : QStringConverter::Utf16LE);
+        decoding_ = bom == Bom::Utf16BE ? Decoding::Utf16BE : Decoding::Utf16LE;
         break;
     case TextEncoding::Id::UTF32:
-        decoder_ = std::make_unique<QStringDecoder>(bom == Bom::Utf32BE ? QStringConverter::Utf32BE
-                                                                         : QStringConverter::Utf32LE);
+        decoding_ = bom == Bom::Utf32BE ? Decoding::Utf32BE : Decoding::Utf32LE;
         break;
     default:
         break; // single-byte: every piece decodes on its own
     }
+    const QStringConverter::Encoding qt = decoding_ == Decoding::Utf16LE ? QStringConverter::Utf16LE
+                                          : decoding_ == Decoding::Utf16BE ? QStringConverter::Utf16BE
+                                          : decoding_ == Decoding::Utf32LE ? QStringConverter::Utf32LE
+                                          : decoding_ == Decoding::Utf32BE ? QStringConverter::Utf32BE
+                                                                           : QStringConverter::Utf8;
+    // Every chunk is decoded on its own and ends with a whole character: Qt's
+    // decoder, carrying a cut sequence from one call to the next, loses the
+    // character after it when the sequence proves invalid. A byte-order mark stays
+    // in the decoded text and is removed once, at the start of the file.
+    if (decoding_ != Decoding::SingleByte)
+        decoder_ = std::make_unique<QStringDecoder>(
+            qt, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 }
 
 TextReader::~TextReader() = default;
 
+qsizetype TextReader::wholeCharacters(const QByteArray& bytes) const
+{
+    const qsizetype n = bytes.size();
+    if (latin1_)
+        return n;
+    switch (decoding_) {
+    case Decoding::SingleByte:
+        return n;
+    case Decoding::Utf16LE:
+    case Decoding::Utf16BE:
+        return n & ~qsizetype(1);
+    case Decoding::Utf32LE:
+    case Decoding::Utf32BE:
+        return n & ~qsizetype(3);
+    case Decoding::Utf8:
+        break;
+    }
+    // The last byte that is no continuation byte begins the last character: it
+    // waits when fewer bytes follow it than its first byte announces.
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, n); ++back) {
+        const uchar b = uchar(bytes.at(n - back));
+        if ((b & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return back < length ? n - back : n;
+    }
+    return n; // continuation bytes only: none of them begins a character
+}
+
+QString TextReader::decode(QByteArrayView bytes)
+{
+    QString text;
+    qsizetype unit = 1;
+    switch (decoding_) {
+    case Decoding::SingleByte:
+        text = encoding_.decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        break;
+    case Decoding::Utf8:
+        text = decoder_->decode(bytes);
+        break;
+    case Decoding::Utf16LE:
+    case Decoding::Utf16BE:
+    case Decoding::Utf32LE:
+    case Decoding::Utf32BE:
+        unit = decoding_ == Decoding::Utf16LE || decoding_ == Decoding::Utf16BE ? 2 : 4;
+        text = decoder_->decode(bytes.first(bytes.size() - bytes.size() % unit));
+        // A unit cut off by the end of the file.
+        if (bytes.size() % unit != 0)
+            text += QChar(QChar::ReplacementCharacter);
+        break;
+    }
+    const qsizetype replacements = text.count(QChar(QChar::ReplacementCharacter));
+    if (replacements == 0)
+        return text;
+    // Those the file holds as characters are no replacements. None of the
+    // single-byte encodings has a U+FFFD of its own.
+    qsizetype encoded = 0;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.data());
+    switch (decoding_) {
+    case Decoding::SingleByte:
+        break;
+    case Decoding::Utf8:
+        encoded = bytes.count(QByteArrayView("\xEF\xBF\xBD"));
+        break;
+    case Decoding::Utf16LE:
+    case Decoding::Utf16BE:
+    case Decoding::Utf32LE:
+    case Decoding::Utf32BE:
+        for (qsizetype at = 0; at + unit <= bytes.size(); at += unit) {
+            const quint32 value = decoding_ == Decoding::Utf16LE   ? qFromLittleEndian<quint16>(b + at)
+                                  : decoding_ == Decoding::Utf16BE ? qFromBigEndian<quint16>(b + at)
+                                  : decoding_ == Decoding::Utf32LE ? qFromLittleEndian<quint32>(b + at)
+                                                                   : qFromBigEndian<quint32>(b + at);
+            encoded += value == QChar::ReplacementCharacter;
+        }
+        break;
+    }
+    replaced_ += replacements - encoded;
+    return text;
+}
+
 bool TextReader::read(QString& piece)
 {
-    if (!file_.isOpen())
+    if (!file_.isOpen() || ended_)
         return false;
-    chunk_.resize(kPieceSize);
-    const qint64 got = file_.read(chunk_.data(), kPieceSize);
-    if (got <= 0)
-        return false;
-    chunk_.resize(got);
+    const qsizetype kept = rest_.size();
+    chunk_.resize(kept + kPieceSize);
+    if (kept > 0)
+        std::memcpy(chunk_.data(), rest_.constData(), size_t(kept));
+    const qint64 got = file_.read(chunk_.data() + kept, kPieceSize);
+    if (got <= 0) {
+        ended_ = true;
+        if (kept == 0)
+            return false;
+        // The file ends inside a character.
+        piece = decode(rest_);
+        rest_.clear();
+        return true;
+    }
+    chunk_.resize(kept + got);
     bytesRead_ += got;
-    if (latin1_)
+    if (latin1_) {
         piece = QString::fromLatin1(chunk_);
-    else if (decoder_)
-        piece = decoder_->decode(chunk_);
-    else
-        piece = encoding_.decode(chunk_);
+    } else {
+        const qsizetype whole = wholeCharacters(chunk_);
+        rest_ = chunk_.sliced(whole);
+        piece = decode(QByteArrayView(chunk_).first(whole));
+    }
     if (first_ && !piece.isEmpty()) {
         first_ = false;
         if (piece.startsWith(QChar(0xFEFF)))
@@ -131,55 +238,36 @@ Probe probe(const QString& path)
             piece.remove(0, 3);
     };
 
-    // The line end: CR LF when the text holds one anywhere, else LF, else CR.
+    // The line end: the first that stands outside quotes. The reading stops there.
     {
         auto reader = openReader();
-        bool lf = false;
-        bool cr = false;
-        bool crlf = false;
-        QChar last;
+        ImportRecords::LineEndFinder finder;
         QString piece;
-        for (bool first = true; !crlf && reader->read(piece); first = false) {
+        bool decided = false;
+        for (bool first = true; !decided && reader->read(piece); first = false) {
             skipUtf8Bom(piece, first);
-            crlf = piece.contains(u"\r\n") || (last == u'\r' && piece.startsWith(u'\n'));
-            lf = lf || piece.contains(u'\n');
-            cr = cr || piece.contains(u'\r');
-            if (!piece.isEmpty())
-                last = piece.back();
+            decided = finder.feed(piece);
         }
-        out.lineEnd = crlf ? QStringLiteral("\r\n")
-                      : lf ? QStringLiteral("\n")
-                      : cr ? QStringLiteral("\r")
-                           : QString();
+        finder.finish();
+        out.lineEnd = finder.lineEnd();
     }
     if (out.lineEnd.isEmpty())
         return out;
 
-    // The sample line: the first line neither empty nor a comment, else the last line.
+    // The sample line: the first record neither empty nor a comment, else the last
+    // line. The reading stops once it is found.
     QString line;
     {
         auto reader = openReader();
-        QString text;
+        ImportRecords::SampleLineFinder finder(out.lineEnd);
         QString piece;
         bool found = false;
         for (bool first = true; !found && reader->read(piece); first = false) {
             skipUtf8Bom(piece, first);
-            text += piece;
-            qsizetype at = 0;
-            qsizetype end;
-            while ((end = text.indexOf(out.lineEnd, at)) >= 0) {
-                const QStringView candidate = QStringView(text).mid(at, end - at);
-                at = end + out.lineEnd.size();
-                if (!candidate.isEmpty() && !candidate.startsWith(u'#')) {
-                    line = candidate.toString();
-                    found = true;
-                    break;
-                }
-            }
-            text.remove(0, at);
+            found = finder.feed(piece);
         }
-        if (!found)
-            line = text; // the last line, after the last line end
+        finder.finish();
+        line = finder.line();
     }
     out.delimiter = ImportRecords::detectDelimiter(line);
     if (unicode) {

@@ -35,7 +35,8 @@ Probe probe(const QString& path);
 
 // A file's text, decoded piece by piece in one encoding. A byte-order mark at the
 // start is not part of the text. UTF16 and UTF32 take their byte order from the
-// mark and read little-endian without one.
+// mark and read little-endian without one. Bytes that are no character in the
+// encoding read as U+FFFD, also a character cut off by the end of the file.
 class TextReader
 {
 public:
@@ -45,18 +46,34 @@ public:
     bool isOpen() const { return file_.isOpen(); }
     // The next piece of the text; false at the end of the file (or a read failure).
     bool read(QString& piece);
+    // The file's size when it was opened, and the bytes read since.
     qint64 size() const { return size_; }
     qint64 bytesRead() const { return bytesRead_; }
+    // After the last piece: fewer bytes came than the file had when it was opened.
+    bool endedEarly() const { return bytesRead_ < size_; }
+    // The U+FFFD that stand for bytes the encoding has no character for; a U+FFFD
+    // that the file holds as a character does not count.
+    qint64 replacedCharacters() const { return replaced_; }
 
 private:
+    enum class Decoding { SingleByte, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+    // The length of the chunk's bytes that end with a whole character; the rest
+    // waits for the next chunk.
+    qsizetype wholeCharacters(const QByteArray& bytes) const;
+    QString decode(QByteArrayView bytes);
+
     QFile file_;
     TextEncoding encoding_;
+    Decoding decoding_ = Decoding::SingleByte;
     std::unique_ptr<QStringDecoder> decoder_;
     qint64 size_ = 0;
     qint64 bytesRead_ = 0;
+    qint64 replaced_ = 0;
     bool first_ = true;
     bool latin1_ = false;
+    bool ended_ = false;
     QByteArray chunk_;
+    QByteArray rest_; // the start of a character cut off by the end of the last chunk
 
     friend Probe probe(const QString& path);
     // Reads the file as Latin-1: every byte one character.

@@ -76,4 +76,52 @@ QString notImportedExplanation()
                           "reason.");
 }
 
+bool RunLosses::any() const
+{
+    return failedLines > 0 || commentLines > 0 || extraFieldLines > 0 || unclosedQuoteLine > 0
+           || replacedCharacters > 0 || endedEarly || cancelledAfter >= 0;
+}
+
+QString lossesText(const RunLosses& losses)
+{
+    QStringList lines;
+    if (losses.failedLines > 0)
+        lines << notImportedText(losses.failedLines);
+    if (losses.commentLines == 1)
+        lines << QStringLiteral("1 line beginning with \"#\" was skipped as a comment.");
+    else if (losses.commentLines > 1)
+        lines << QStringLiteral("%1 lines beginning with \"#\" were skipped as comments.")
+                     .arg(losses.commentLines);
+    if (losses.extraFieldLines == 1)
+        lines << QStringLiteral("1 line had values beyond the table's columns; they were left out.");
+    else if (losses.extraFieldLines > 1)
+        lines << QStringLiteral("%1 lines had values beyond the table's columns; they were left out.")
+                     .arg(losses.extraFieldLines);
+    if (losses.unclosedQuoteLine > 0)
+        lines << QStringLiteral("An unclosed quote from line %1 took the rest of the file into one "
+                                "value.")
+                     .arg(losses.unclosedQuoteLine);
+    if (losses.replacedCharacters == 1)
+        lines << QStringLiteral("1 character was not valid in the chosen encoding and was replaced "
+                                "by \u201C\uFFFD\u201D.");
+    else if (losses.replacedCharacters > 1)
+        lines << QStringLiteral("%1 characters were not valid in the chosen encoding and were "
+                                "replaced by \u201C\uFFFD\u201D.")
+                     .arg(losses.replacedCharacters);
+    if (losses.endedEarly)
+        lines << QStringLiteral("The file ended before its size: it got shorter while it was read, "
+                                "and the last record may be cut.");
+    if (losses.cancelledAfter == 1)
+        lines << QStringLiteral("Cancelled after 1 record; it stays in the table.");
+    else if (losses.cancelledAfter >= 0)
+        lines << QStringLiteral("Cancelled after %1 records; they stay in the table.")
+                     .arg(losses.cancelledAfter);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString lossesExplanation(const RunLosses& losses)
+{
+    return losses.failedLines > 0 ? notImportedExplanation() : QString();
+}
+
 } // namespace ImportTexts

@@ -34,4 +34,23 @@ QString formatSpeed(double value);
 QString notImportedText(qint64 lines);
 QString notImportedExplanation();
 
+// What a run left out of the file or changed in it.
+struct RunLosses
+{
+    qint64 failedLines = 0;        // lines the database refused
+    qint64 commentLines = 0;       // lines skipped as comments
+    qint64 extraFieldLines = 0;    // lines with values beyond the table's columns
+    qint64 unclosedQuoteLine = 0;  // where a quote that never closed opened; 0 when none
+    qint64 replacedCharacters = 0; // bytes the encoding has no character for
+    bool endedEarly = false;       // the file got shorter while it was read
+    qint64 cancelledAfter = -1;    // records read before Cancel; -1 when not cancelled
+
+    bool any() const;
+};
+// The note at the end of the run: one line for each kind of loss that happened,
+// the lines that were not inserted first.
+QString lossesText(const RunLosses& losses);
+// The explanation below it: where the lines that were not inserted are told.
+QString lossesExplanation(const RunLosses& losses);
+
 } // namespace ImportTexts

@@ -17,8 +17,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-// The text import: a delimited text file becomes a new table, one record per
-// line; a file that begins with "CREATE TABLE " runs as SQL instead.
+#include <algorithm>
+
+// The text import: a delimited text file becomes a new table, one row per
+// record; a file that begins with "CREATE TABLE " runs as SQL instead.
 
 namespace {
 
@@ -144,7 +146,7 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
 
     // The statement and the synchronous setting end with the block, before the
     // schema is read again and the note is shown.
-    qint64 failed = 0;
+    ImportTexts::RunLosses losses;
     {
         SynchronousNormal synchronous(*MyDatabaseSQlite);
         WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
@@ -156,14 +158,15 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
 
         ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
         ImportRecords::RecordReader records(delimiter, lineEnd);
-        std::vector<QString> fields;
-        int count = 0;
+        // Grid row 1 is the key column; every other row takes one field of a line.
+        const int columns = std::max(descriptor.rowCount - 1, 0);
         qint64 recordNumber = 0;
         bool headerPending = descriptor.header;
         bool atEnd = false;
+        bool cancelled = false;
         QString piece;
         while (true) {
-            if (!records.next(fields, count)) {
+            if (!records.next()) {
                 if (atEnd)
                     break;
                 if (reader.read(piece)) {
@@ -179,28 +182,46 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
                 headerPending = false;
                 continue;
             }
+            const std::vector<QString>& fields = records.fields();
+            const int count = records.count();
+            // Fields beyond the columns are left out; only those holding text are a loss.
+            for (int k = columns; k < count; ++k) {
+                if (!fields[size_t(k)].isEmpty()) {
+                    ++losses.extraFieldLines;
+                    break;
+                }
+            }
             inserter.add(++recordNumber, fields, count);
             if (inserter.pending() < kBatchLines)
                 continue;
             inserter.executeBatch();
             if (shown.elapsed() < kRedrawMs) {
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (sheet->Abgebrochen())
+                cancelled = sheet->Abgebrochen();
+                if (cancelled)
                     break;
                 continue;
             }
             shown.restart();
             const double secondsPer100 = started.nsecsElapsed() / 1e9 / double(recordNumber) * 100.0;
-            if (sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
-                              scaled(reader.bytesRead(), shift)))
+            cancelled = sheet->Update(ImportTexts::progressText(table, secondsPer100), maximum,
+                                      scaled(reader.bytesRead(), shift));
+            if (cancelled)
                 break;
         }
         inserter.executeBatch();
-        failed = inserter.failedLines();
+        losses.failedLines = inserter.failedLines();
+        losses.commentLines = records.commentLines();
+        losses.unclosedQuoteLine = records.unclosedQuoteLine();
+        losses.replacedCharacters = reader.replacedCharacters();
+        losses.endedEarly = atEnd && reader.endedEarly();
+        if (cancelled)
+            losses.cancelledAfter = recordNumber;
         sheet->close();
     }
     DatabaseSchemaRebuild();
-    if (failed > 0)
-        dialogs().message(this, QMessageBox::Warning, ImportTexts::notImportedText(failed),
-                          ImportTexts::notImportedExplanation());
+    // One note tells everything the table lacks of the file.
+    if (losses.any())
+        dialogs().message(this, QMessageBox::Warning, ImportTexts::lossesText(losses),
+                          ImportTexts::lossesExplanation(losses));
 }

@@ -1,6 +1,9 @@
+#include "app/textencodings.h"
+#include "transfer/importfile.h"
 #include "transfer/importrecords.h"
 #include "transfer/importtexts.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace ImportRecords;
@@ -10,35 +13,60 @@ namespace {
 using Records = QList<QStringList>;
 
 // Every record of the text, fed in pieces of `step` characters.
-Records readAll(const QString& text, QChar delimiter, const QString& lineEnd, int step)
+Records readAll(RecordReader& reader, const QString& text, int step)
 {
-    RecordReader reader(delimiter, lineEnd);
     Records out;
-    std::vector<QString> fields;
-    int count = 0;
     qsizetype at = 0;
     while (true) {
-        if (reader.next(fields, count)) {
+        if (reader.next()) {
             QStringList record;
-            for (int i = 0; i < count; ++i)
-                record << fields[size_t(i)];
+            for (int i = 0; i < reader.count(); ++i)
+                record << reader.fields()[size_t(i)];
             out << record;
             continue;
         }
         if (at >= text.size()) {
             reader.finish();
-            while (reader.next(fields, count)) {
+            while (reader.next()) {
                 QStringList record;
-                for (int i = 0; i < count; ++i)
-                    record << fields[size_t(i)];
+                for (int i = 0; i < reader.count(); ++i)
+                    record << reader.fields()[size_t(i)];
                 out << record;
             }
             return out;
         }
-        reader.feed(QStringView(text).mid(at, step));
+        reader.feed(text.mid(at, step));
         at += step;
     }
 }
+
+Records readAll(const QString& text, QChar delimiter, const QString& lineEnd, int step)
+{
+    RecordReader reader(delimiter, lineEnd);
+    return readAll(reader, text, step);
+}
+
+// The line end and sample line of a text fed in pieces of `step` characters.
+QPair<QString, QString> detectInPieces(const QString& text, int step)
+{
+    LineEndFinder lineEnd;
+    for (qsizetype at = 0; at < text.size() && !lineEnd.feed(QStringView(text).mid(at, step)); at += step) {
+    }
+    lineEnd.finish();
+    SampleLineFinder sample(lineEnd.lineEnd());
+    for (qsizetype at = 0; at < text.size() && !sample.feed(QStringView(text).mid(at, step)); at += step) {
+    }
+    sample.finish();
+    return {lineEnd.lineEnd(), sample.line()};
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+constexpr int kMiB = 1 << 20;
 
 } // namespace
 
@@ -94,17 +122,19 @@ private slots:
         QTest::newRow("CR line ends") << "a,b\rc,d\r" << "," << "\r" << Records{{"a", "b"}, {"c", "d"}};
         QTest::newRow("unclosed quote takes the rest") << "a,\"b\nc\n" << "," << lf
                                                        << Records{{"a", "b\nc\n"}};
-        // TAB keeps the line rule: quotes are text unless the line is enclosed in them.
-        QTest::newRow("TAB: plain split keeps quotes")
-            << "a\t\"b\",c\t\"d\"\"\n" << "\t" << lf << Records{{"a", "\"b\",c", "\"d\"\""}};
-        QTest::newRow("TAB: enclosed line is scanned")
-            << "\"a\tb\"\t\"c\"\n" << "\t" << lf << Records{{"a\tb", "c"}};
-        QTest::newRow("TAB: doubled quotes stay doubled")
-            << "\"a\"\"b\"\t\"c\"\n" << "\t" << lf << Records{{"a\"\"b", "c"}};
-        QTest::newRow("TAB: a quote opens no multi-line field")
-            << "\"a\tb\nc\"\td\n" << "\t" << lf << Records{{"\"a", "b"}, {"c\"", "d"}};
-        QTest::newRow("TAB: unquoted last field loses one trailing quote")
-            << "\"a\"\tb\"\n" << "\t" << lf << Records{{"a", "b"}};
+        QTest::newRow("CR LF inside quotes in an LF file")
+            << "a,\"b\r\n1\"\nc,d\n" << "," << lf << Records{{"a", "b\r\n1"}, {"c", "d"}};
+        // TAB follows the same quoting as every other delimiter.
+        QTest::newRow("TAB: quoted TAB, doubled quote and CR LF")
+            << "\"a\tb\"\t\"c\"\"d\"\t\"e\r\nf\"\r\ng\th\r\n" << "\t" << crlf
+            << Records{{"a\tb", "c\"d", "e\r\nf"}, {"g", "h"}};
+        QTest::newRow("TAB: a quoted field spans lines")
+            << "\"a\tb\nc\"\td\n" << "\t" << lf << Records{{"a\tb\nc", "d"}};
+        QTest::newRow("TAB: a quote inside an unquoted field stays")
+            << "ab\"c\td\"\n" << "\t" << lf << Records{{"ab\"c", "d\""}};
+        QTest::newRow("TAB: a comma stays in its field") << "\"a\",b\tc\n" << "\t" << lf
+                                                         << Records{{"a,b", "c"}};
+        QTest::newRow("TAB: empty fields") << "\t\"\"\t\n" << "\t" << lf << Records{{"", "", ""}};
     }
 
     void records()
@@ -125,7 +155,22 @@ private slots:
         QTest::addColumn<QString>("lineEnd");
         QTest::addColumn<QString>("sample");
         QTest::addColumn<QString>("delimiter");
-        QTest::newRow("CR LF wins over bare LF") << "a;b\nc\r\nd" << "\r\n" << "a;b\nc" << ";";
+        QTest::newRow("the first line end decides") << "a;b\nc\r\nd" << "\n" << "a;b" << ";";
+        QTest::newRow("CR LF inside quotes says nothing")
+            << "a,\"b\r\n1\"\nc,d\n" << "\n" << "a,\"b\r\n1\"" << ",";
+        QTest::newRow("LF inside quotes in a CR LF file")
+            << "\"x\ny\";z\r\n" << "\r\n" << "\"x\ny\";z" << ";";
+        QTest::newRow("a doubled quote keeps the field open")
+            << "\"a\"\"\n\",b\r\nc" << "\r\n" << "\"a\"\"\n\",b" << ",";
+        QTest::newRow("a quote inside a field opens nothing") << "ab\"c\nd\"\r\n" << "\n" << "ab\"c" << "|";
+        QTest::newRow("a quote after any delimiter opens")
+            << "a:\"b\nc\"\r\n" << "\r\n" << "a:\"b\nc\"" << ":";
+        QTest::newRow("a comment's quotes are text")
+            << "#say \"hi\n\"a\r\nb\",c\n" << "\n" << "\"a\r\nb\",c" << ",";
+        QTest::newRow("only line ends inside quotes: the first of them")
+            << "\"a\r\nb\nc" << "\r\n" << "\"a\r\nb\nc" << "|";
+        QTest::newRow("empty CR LF lines before the sample") << "\r\n\r\na,b" << "\r\n" << "a,b" << ",";
+        QTest::newRow("CR alone at the end") << "x\r" << "\r" << "x" << "|";
         QTest::newRow("LF") << "x,y\nz" << "\n" << "x,y" << ",";
         QTest::newRow("CR") << "x:y\rz" << "\r" << "x:y" << ":";
         QTest::newRow("none") << "a,b" << "" << "a,b" << ",";
@@ -134,6 +179,7 @@ private slots:
         QTest::newRow("TAB first, then ; , :") << "a:b,c;d\te\n" << "\n" << "a:b,c;d\te" << "\t";
         QTest::newRow("no delimiter gives |") << "abc\n" << "\n" << "abc" << "|";
         QTest::newRow("only comments: the last line") << "#a\n#b\nlast" << "\n" << "last" << "|";
+        QTest::newRow("only comments, line end last: the empty line") << "#a;b\n" << "\n" << "" << "|";
     }
 
     void detection()
@@ -145,6 +191,138 @@ private slots:
         QCOMPARE(detectLineEnd(text), lineEnd);
         QCOMPARE(sampleLine(text, lineEnd), sample);
         QCOMPARE(QString(detectDelimiter(sample)), delimiter);
+        // A piece may end anywhere.
+        QCOMPARE(detectInPieces(text, 1), qMakePair(lineEnd, sample));
+        QCOMPARE(detectInPieces(text, 2), qMakePair(lineEnd, sample));
+    }
+
+    // The sample line stops growing at its limit: a first record that never ends
+    // is not held whole.
+    void sampleLineLimit()
+    {
+        SampleLineFinder finder(QStringLiteral("\n"), 10);
+        QVERIFY(!finder.feed(u"\"abc\ndef"));
+        QVERIFY(finder.feed(u"ghijkl"));
+        QCOMPARE(finder.line(), QString("\"abc\ndefgh"));
+    }
+
+    // What the reader skips or takes whole is counted: comment lines, and the
+    // line (as an editor counts CR LF, LF and CR) of a quote that never closes.
+    void counts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("comments");
+        QTest::addColumn<int>("unclosedLine");
+        QTest::newRow("comments only where a record begins")
+            << "#a\n#b,\"c\nd,#e\n\"#f\"\n" << "\n" << 2 << 2 << 0;
+        QTest::newRow("unclosed in the first line") << "a,\"b\nc,d\n" << "\n" << 1 << 0 << 1;
+        QTest::newRow("after quoted lines") << "\"a\nb\nc\",d\ne,\"f" << "\n" << 2 << 0 << 4;
+        QTest::newRow("CR LF counts once, CR alone once")
+            << "x\ny\r\nz\r\"q\"\nw,\"open\n" << "\n" << 4 << 0 << 5;
+        QTest::newRow("bare LF in a CR LF file") << "a\nb\r\n\"c" << "\r\n" << 2 << 0 << 3;
+        QTest::newRow("closed at the very end") << "a,\"b\nc\"" << "\n" << 1 << 0 << 0;
+    }
+
+    void counts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, lineEnd);
+        QFETCH(int, records);
+        QFETCH(int, comments);
+        QFETCH(int, unclosedLine);
+        for (int step : {1, 2, int(text.size())}) {
+            RecordReader reader(QLatin1Char(','), lineEnd);
+            QCOMPARE(readAll(reader, text, step).size(), records);
+            QCOMPARE(reader.commentLines(), qint64(comments));
+            QCOMPARE(reader.unclosedQuoteLine(), qint64(unclosedLine));
+        }
+    }
+
+    // A quote that never closes takes the rest of the text into one field; the
+    // reader goes on where the last piece stopped instead of reading the record
+    // again, so 50 MB in small pieces take well under a second. (Reading the
+    // record again for every piece took hours.)
+    void unclosedQuoteIsLinear()
+    {
+        QString piece;
+        while (piece.size() < 16 * 1024)
+            piece += QStringLiteral("Berlin,Hamburg;Koeln\r\n");
+        piece.resize(16 * 1024);
+        const int pieces = 50 * kMiB / int(piece.size());
+        QElapsedTimer timer;
+        timer.start();
+        RecordReader reader(QLatin1Char(','), QStringLiteral("\r\n"));
+        reader.feed(QStringLiteral("id,text\r\n1,\""));
+        int records = 0;
+        for (int i = 0; i < pieces; ++i) {
+            while (reader.next())
+                ++records;
+            reader.feed(piece);
+        }
+        reader.finish();
+        while (reader.next()) {
+            ++records;
+            QCOMPARE(reader.count(), 2);
+            QCOMPARE(reader.fields()[1].size(), qsizetype(pieces) * piece.size());
+        }
+        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(records, 2);
+        QCOMPARE(reader.unclosedQuoteLine(), qint64(2));
+    }
+
+    // The file's text piece by piece: bytes that are no character become U+FFFD
+    // and are counted, a U+FFFD the file holds is neither; a character cut by the
+    // end of a piece or of the file.
+    void textReader_data()
+    {
+        QTest::addColumn<int>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("replaced");
+        const int utf8 = int(TextEncoding::Id::UTF8);
+        const QByteArray filler(kMiB - 1, 'x');
+        const QString fillerText(kMiB - 1, QLatin1Char('x'));
+        QTest::newRow("UTF8: a U+FFFD of the file") << utf8 << QByteArray("a\xEF\xBF\xBD" "b")
+                                                    << QStringLiteral("a\uFFFDb") << 0;
+        QTest::newRow("UTF8: bytes without a character")
+            << utf8 << QByteArray("a\xFF\xEF\xBF\xBD\x80" "b") << QStringLiteral("a\uFFFD\uFFFD\uFFFDb") << 2;
+        QTest::newRow("UTF8: cut by the end of the file") << utf8 << QByteArray("ab\xE2\x82")
+                                                          << QStringLiteral("ab\uFFFD\uFFFD") << 2;
+        QTest::newRow("UTF8: whole across two pieces")
+            << utf8 << filler + "\xC3\xA4" "B" << fillerText + QStringLiteral("\u00E4B") << 0;
+        QTest::newRow("UTF8: invalid across two pieces keeps what follows")
+            << utf8 << filler + "\xE2" "AB" << fillerText + QStringLiteral("\uFFFDAB") << 1;
+        QTest::newRow("UTF8: one mark removed, a second one stays")
+            << utf8 << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a") << QStringLiteral("\uFEFFa") << 0;
+        QTest::newRow("UTF16: a U+FFFD of the file") << int(TextEncoding::Id::UTF16)
+                                                     << QByteArray("\xFF\xFE\xFD\xFF" "a", 5)
+                                                     << QStringLiteral("\uFFFD\uFFFD") << 1;
+        QTest::newRow("UTF32: a unit cut by the end") << int(TextEncoding::Id::UTF32)
+                                                      << QByteArray("a\0\0\0b\0", 6)
+                                                      << QStringLiteral("a\uFFFD") << 1;
+        QTest::newRow("windows-1252: a byte without a character")
+            << int(TextEncoding::Id::WindowsLatin1) << QByteArray("a\x81" "b") << QStringLiteral("a\uFFFDb") << 1;
+    }
+
+    void textReader()
+    {
+        QFETCH(int, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, replaced);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("text.txt");
+        QVERIFY(writeFile(path, bytes));
+        ImportFile::TextReader reader(path, TextEncoding(TextEncoding::Id(encoding)));
+        QString all;
+        QString piece;
+        while (reader.read(piece))
+            all += piece;
+        QCOMPARE(all, text);
+        QCOMPARE(reader.replacedCharacters(), qint64(replaced));
+        QVERIFY(!reader.endedEarly());
     }
 
     void valueConversion_data()
@@ -187,6 +365,37 @@ private slots:
         QTest::newRow("hundreds") << formatSpeed(999.9994) << "999.999";
         QTest::newRow("one line") << notImportedText(1) << "1 line was not imported.";
         QTest::newRow("lines") << notImportedText(3) << "3 lines were not imported.";
+        RunLosses all;
+        all.failedLines = 2;
+        all.commentLines = 3;
+        all.extraFieldLines = 4;
+        all.unclosedQuoteLine = 17;
+        all.replacedCharacters = 5;
+        all.endedEarly = true;
+        all.cancelledAfter = 342;
+        QTest::newRow("every loss, one line each")
+            << lossesText(all)
+            << "2 lines were not imported.\n"
+               "3 lines beginning with \"#\" were skipped as comments.\n"
+               "4 lines had values beyond the table's columns; they were left out.\n"
+               "An unclosed quote from line 17 took the rest of the file into one value.\n"
+               "5 characters were not valid in the chosen encoding and were replaced by \u201C\uFFFD\u201D.\n"
+               "The file ended before its size: it got shorter while it was read, and the last "
+               "record may be cut.\n"
+               "Cancelled after 342 records; they stay in the table.";
+        QTest::newRow("explanation with failed lines") << lossesExplanation(all) << notImportedExplanation();
+        RunLosses one;
+        one.commentLines = 1;
+        one.extraFieldLines = 1;
+        one.replacedCharacters = 1;
+        one.cancelledAfter = 1;
+        QTest::newRow("one of each")
+            << lossesText(one)
+            << "1 line beginning with \"#\" was skipped as a comment.\n"
+               "1 line had values beyond the table's columns; they were left out.\n"
+               "1 character was not valid in the chosen encoding and was replaced by \u201C\uFFFD\u201D.\n"
+               "Cancelled after 1 record; it stays in the table.";
+        QTest::newRow("no explanation without failed lines") << lossesExplanation(one) << "";
     }
 
     void texts()

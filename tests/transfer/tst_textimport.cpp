@@ -7,6 +7,7 @@
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
 #include "transfer/fielddefinitiongrid.h"
+#include "transfer/importtexts.h"
 #include "transfer/windowimport.h"
 
 #include <QCheckBox>
@@ -174,14 +175,30 @@ private slots:
                                                                    .replace("2:S", "3:S"));
         QVERIFY(rowNamed(w.schemaList(), table) >= 0);
         QVERIFY(seam->unexpected.isEmpty());
-        QVERIFY(seam->callsOf("message").isEmpty());
+        // The comment line is told, nothing else.
+        ImportTexts::RunLosses comment;
+        comment.commentLines = 1;
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, ImportTexts::lossesText(comment));
     }
 
-    // A file written by Python's csv module reads back as that module reads it.
+    // A file written by Python's csv module reads back as that module reads it,
+    // with comma and with TAB as delimiter: every value comes back equal.
+    void pythonCsv_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("comma") << "pythoncsv.csv" << "pythoncsv";
+        QTest::newRow("TAB") << "pythontab.tsv" << "pythontab";
+    }
+
     void pythonCsv()
     {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
         const QString source = qEnvironmentVariable("DELVORANT_SOURCE_DIR") + "/tests/transfer/fixtures/";
-        QFile json(source + "pythoncsv.json");
+        QFile json(source + table + ".json");
         QVERIFY(json.open(QIODevice::ReadOnly));
         const QJsonArray rows = QJsonDocument::fromJson(json.readAll()).array();
         QStringList expected;
@@ -191,17 +208,104 @@ private slots:
                 cells << v.toString();
             expected << cells.join(':');
         }
-        const QString path = dir_.filePath("pythoncsv.csv");
+        const QString path = dir_.filePath(file);
         QFile::remove(path);
-        QVERIFY(QFile::copy(source + "pythoncsv.csv", path));
+        QVERIFY(QFile::copy(source + file, path));
 
         const QString db = newDatabase();
         ScopedDialogs seam;
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(db));
         importTable(w, *seam, path, [](WindowImport* d) { d->CheckBoxReplaceSpace()->setChecked(false); });
-        QCOMPARE(rowsOf(db, "pythoncsv"), expected.join('|'));
+        QCOMPARE(rowsOf(db, table), expected.join('|'));
         QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // An LF file with a CR LF inside a quoted field: the line end is LF, the header
+    // names the columns and every record comes back.
+    void lineEndInsideQuotes()
+    {
+        const QString path = dir_.filePath("lfquoted.csv");
+        QVERIFY(writeFile(path, "a,b\n1,\"x\r\ny\"\n2,z\n"));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path);
+        QCOMPARE(query(db, QString(), "SELECT name FROM pragma_table_info('lfquoted')"),
+                 QString("ID_lfquoted,a,b"));
+        QCOMPARE(rowsOf(db, "lfquoted"), QString("1:1:x\r\ny|2:2:z"));
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // What the run leaves out or changes is counted and told in one note:
+    // comment lines (also before the header), lines with values beyond the
+    // columns (an empty extra field loses nothing), bytes without a character
+    // (a U+FFFD of the file is none), and a quote that never closes.
+    void lossesInOneNote()
+    {
+        const QByteArray bytes = "#comment one\n"
+                                 "name,note\n"
+                                 "a,1\n"
+                                 "#skipped, too\n"
+                                 "b,2,extra\n"
+                                 "c,3,\n"
+                                 "d,\xFF\x80 bad\n"
+                                 "e,\xEF\xBF\xBD ok\n"
+                                 "f,\"open\n"
+                                 "g,7\n";
+        const QString path = dir_.filePath("losses.csv");
+        QVERIFY(writeFile(path, bytes));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        importTable(w, *seam, path, [](WindowImport* d) { d->PopupMenuEncoding()->setCurrentText("UTF8"); });
+
+        QCOMPARE(rowsOf(db, "losses"), QString("1:a:1|2:b:2|3:c:3|4:d:\uFFFD\uFFFD bad|5:e:\uFFFD ok|"
+                                               "6:f:open\ng,7"));
+        ImportTexts::RunLosses expected;
+        expected.commentLines = 2;
+        expected.extraFieldLines = 1;
+        expected.unclosedQuoteLine = 9;
+        expected.replacedCharacters = 2;
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, ImportTexts::lossesText(expected));
+        QCOMPARE(notes.at(0).informative, QString());
+        QCOMPARE(notes.at(0).icon, QMessageBox::Warning);
+        QVERIFY(notes.at(0).modalToWindow);
+    }
+
+    // A file that gets shorter while the run reads it: what was read stays, and
+    // the note says the file ended before its size.
+    void fileShrinksWhileRead()
+    {
+        QByteArray bytes = "a|b\n";
+        for (int i = 1; i <= 400; ++i)
+            bytes += "x|" + QByteArray::number(i) + "\n";
+        const QString path = dir_.filePath("shrink.txt");
+        QVERIFY(writeFile(path, bytes));
+        const qint64 cut = bytes.indexOf("x|200\n") + 4;
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        bool cutDone = false;
+        importTable(w, *seam, path, [&](WindowImport*) {
+            // Once the run has opened the file and lets events through.
+            QTimer::singleShot(0, [&] { cutDone = QFile::resize(path, cut); });
+        });
+        QVERIFY(cutDone);
+        QCOMPARE(query(db, QString(), "SELECT count(*) || ',' || "
+                                      "(SELECT b FROM shrink ORDER BY ID_shrink DESC LIMIT 1) FROM shrink"),
+                 QString("200,20"));
+        ImportTexts::RunLosses expected;
+        expected.endedEarly = true;
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, ImportTexts::lossesText(expected));
     }
 
     // A line that breaks a constraint fails alone: the others of its batch go in,
@@ -276,6 +380,11 @@ private slots:
         QVERIFY(rowNamed(w.schemaList(), "cancel") >= 0);
         QCOMPARE(seam->beeps, 1);
         QCOMPARE(seam->callsOf("openFile").size(), 1);
+        ImportTexts::RunLosses cancelled;
+        cancelled.cancelledAfter = 171;
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, ImportTexts::lossesText(cancelled));
         // The close asked for during the run follows now.
         QTRY_VERIFY(window.isNull());
     }
