@@ -6,6 +6,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "transfer/windowexport.h"
+#include "transfer/windowimport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -354,6 +355,43 @@ private slots:
         QCOMPARE(read.size(), shown.size());
         for (int r = 0; r < shown.size(); ++r)
             QCOMPARE(read.at(r), shown.at(r));
+    }
+
+    // The program's own TAB export imports back equal, value by value, in both
+    // Unicode encodings: tabs, line ends and quotes inside values included.
+    void ownTabExportImportsBack_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF8") << "UTF8";
+        QTest::newRow("UTF16") << "UTF16";
+    }
+    void ownTabExportImportsBack()
+    {
+        QFETCH(QString, encoding);
+        openTable("tricky");
+        const QString table = "back" + encoding;
+        const QString path = dir_.filePath(table + ".txt");
+        exportTo(path, 0, true, encoding);
+        (*seam_)->answerOpenFile(path);
+        // The encoding the file was exported in, as the user picks it: the export
+        // writes no byte-order mark that would announce UTF-16.
+        (*seam_)->answerDialog([encoding](QDialog* d) {
+            auto* dialog = qobject_cast<WindowImport*>(d);
+            auto* popup = d->findChild<QComboBox*>("PopupMenuEncoding");
+            if (!dialog || !popup)
+                return int(QDialog::Rejected);
+            popup->setCurrentIndex(popup->findText(encoding));
+            dialog->CheckBoxReplaceSpace()->setChecked(false); // keep spaces, tabs and line ends
+            dialog->PushButton1()->click();
+            return d->result();
+        });
+        w_->BevelButtonImportTable()->click();
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+        const QString expected =
+            query(db_, QString(), "SELECT hex(CAST(k AS TEXT)) || ':' || hex(v) FROM tricky ORDER BY rowid");
+        QCOMPARE(query(db_, QString(),
+                       QString("SELECT hex(k) || ':' || hex(v) FROM %1 ORDER BY ID_%1").arg(table)),
+                 expected);
     }
 
     // Tab-separated text is written bare, every line ended by CR alone.
