@@ -66,6 +66,17 @@ QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
     return names;
 }
 
+qsizetype fieldCount(const QByteArray& headerLine, const QString& delimiter,
+                     const QString& encodingName)
+{
+    const QString text = decodedHeader(headerLine, encodingName);
+    if (delimiter.isEmpty())
+        return text.isEmpty() ? 0 : 1;
+    // An empty last part gives no name.
+    const bool emptyLast = text.isEmpty() || text.endsWith(delimiter);
+    return text.count(delimiter) + 1 - (emptyLast ? 1 : 0);
+}
+
 QList<FieldDefinition> proposedRows(const QString& tableFieldText, const QStringList& names)
 {
     QList<FieldDefinition> rows;

@@ -18,6 +18,9 @@ namespace ImportFields {
 // empty last part (a line ending with the delimiter) gives no name.
 QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
                        const QString& encodingName);
+// How many names fieldNames gives, without making them.
+qsizetype fieldCount(const QByteArray& headerLine, const QString& delimiter,
+                     const QString& encodingName);
 
 // The grid rows proposed for those names: first the record-number key column
 // "ID_" + the name field's text (INTEGER, primary key), then one TEXT column per

@@ -118,6 +118,7 @@ QString TextReader::decode(QByteArrayView bytes)
 {
     QString text;
     qsizetype unit = 1;
+    bool cut = false;
     switch (decoding_) {
     case Decoding::SingleByte:
         text = encoding_.decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
@@ -132,10 +133,16 @@ QString TextReader::decode(QByteArrayView bytes)
         unit = decoding_ == Decoding::Utf16LE || decoding_ == Decoding::Utf16BE ? 2 : 4;
         text = decoder_->decode(bytes.first(bytes.size() - bytes.size() % unit));
         // A unit cut off by the end of the file.
-        if (bytes.size() % unit != 0)
+        cut = bytes.size() % unit != 0;
+        if (cut)
             text += QChar(QChar::ReplacementCharacter);
         break;
     }
+    // The Unicode decoders remember whether they ever met invalid input: until
+    // they do, and no unit was cut, the piece holds no replacement of theirs and
+    // needs no second look.
+    if (decoder_ && !decoder_->hasError() && !cut)
+        return text;
     const qsizetype replacements = text.count(QChar(QChar::ReplacementCharacter));
     if (replacements == 0)
         return text;

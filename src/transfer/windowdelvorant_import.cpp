@@ -97,10 +97,8 @@ void WindowDelvorant::DropImportData(const QString& file)
     // A table wider than the engine allows could not be created: say so before
     // the dialog lists thousands of columns that cannot be used.
     const QString delimiter(probe.delimiter);
-    const qsizetype fields =
-        ImportFields::fieldNames(probe.headerLine, delimiter,
-                                 WindowImport::preselectedEncoding(probe.sample))
-            .size();
+    const qsizetype fields = ImportFields::fieldCount(
+        probe.headerLine, delimiter, WindowImport::preselectedEncoding(probe.sample));
     const int columnLimit = MyDatabaseSQlite->columnLimit();
     if (fields + 1 > columnLimit) {
         ModuleGlobal::ALERT(this, ImportTexts::tooManyColumnsText(),

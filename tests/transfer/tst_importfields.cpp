@@ -59,6 +59,8 @@ private slots:
         QFETCH(QString, encoding);
         QFETCH(QString, names);
         QCOMPARE(ImportFields::fieldNames(header, delimiter, encoding).join('|'), names);
+        QCOMPARE(ImportFields::fieldCount(header, delimiter, encoding),
+                 ImportFields::fieldNames(header, delimiter, encoding).size());
     }
 
     // Many equal names, in mixed letter case and mixed with names that look like
