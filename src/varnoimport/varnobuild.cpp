@@ -26,10 +26,22 @@ const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
 void tell(const QString& text) { ModuleGlobal::ALERT(nullptr, text, QString()); }
 
-void refuseOpenFile()
+// Whether the desktop file may be replaced now; a note when it is open here or
+// in another program, which would go on writing into the replaced file.
+bool targetFree(const QString& target)
 {
-    ModuleGlobal::ALERT(nullptr, QStringLiteral("The file \"%1\" is open in a window.").arg(kDatabaseFileName),
-                        QStringLiteral("Close that window first: the database is built anew in its place."));
+    if (SQLiteDatabase::fileInUse(target)) {
+        ModuleGlobal::ALERT(nullptr, QStringLiteral("The file \"%1\" is open in a window.").arg(kDatabaseFileName),
+                            QStringLiteral("Close that window first: the database is built anew in its place."));
+        return false;
+    }
+    if (SQLiteDatabase::fileInUseByAnotherProcess(target)) {
+        ModuleGlobal::ALERT(nullptr,
+                            QStringLiteral("The file \"%1\" is in use by another program.").arg(kDatabaseFileName),
+                            QStringLiteral("Close it there first: the database is built anew in its place."));
+        return false;
+    }
+    return true;
 }
 
 // A name in the target's folder that no file has yet; the engine creates the file.
@@ -86,14 +98,11 @@ bool CreateDatabase()
         return false;
     }
     RunGuard run;
-    AssignServerSettings();
+    if (!AssignServerSettings())
+        return false;
     const QString target = DesktopDatabasePath();
-    if (target.isEmpty())
+    if (target.isEmpty() || !targetFree(target))
         return false;
-    if (SQLiteDatabase::fileInUse(target)) {
-        refuseOpenFile();
-        return false;
-    }
 
     // The build writes a file of its own and through a connection of its own, so
     // neither the earlier file nor a load's connection is touched on the way.
@@ -108,24 +117,27 @@ bool CreateDatabase()
         return false;
     }
     QStringList skipped;
-    CreateDatenbankstruktur(db, skipped);
+    const int tables = CreateDatenbankstruktur(db, skipped);
     db.close();
 
-    // A window may have opened the old file while the build let events through.
+    // An earlier file may hold loaded records: a server that answered nothing
+    // usable does not put an empty file in its place. A window or another program
+    // may have opened the old file while the build let events through.
+    const bool kept = tables == 0 && QFileInfo::exists(target);
     bool placed = false;
-    QString failure;
-    if (SQLiteDatabase::fileInUse(target)) {
-        refuseOpenFile();
-    } else if (!replaceTarget(built, target, failure)) {
-        ModuleGlobal::ALERT(nullptr, QStringLiteral("The new database could not take the place of \"%1\".")
-                                         .arg(QDir::toNativeSeparators(target)),
-                            failure);
-    } else {
-        placed = true;
+    if (kept) {
+        tell(QStringLiteral("No table was built: \"%1\" was kept as it was.").arg(kDatabaseFileName));
+    } else if (targetFree(target)) {
+        QString failure;
+        placed = replaceTarget(built, target, failure);
+        if (!placed)
+            ModuleGlobal::ALERT(nullptr, QStringLiteral("The new database could not take the place of \"%1\".")
+                                             .arg(QDir::toNativeSeparators(target)),
+                                failure);
     }
     if (!placed)
         removeWithCompanions(built);
-    else if (!skipped.isEmpty())
+    if (!skipped.isEmpty() && (placed || kept))
         tell(QStringLiteral("CreateDatenbankstruktur, no answer from the server, tables not created: ")
              + skipped.join(QStringLiteral(", ")));
     return placed;
@@ -135,6 +147,10 @@ void CreateTableArray()
 {
     TableNameArray.reset();
     const QString reply = Connect(QStringLiteral("TABLES"));
+    if (LastRequestFailure() == RequestFailure::TooLarge) {
+        tell(QStringLiteral("CreateTableArray.TABLES, ") + TooLargeText());
+        return;
+    }
     if (IsFehler(reply)) {
         tell(QStringLiteral("CreateTableArray.TABLES, ") + reply);
         return;
@@ -143,23 +159,32 @@ void CreateTableArray()
         TableNameArray.append(name);
 }
 
-void CreateDatenbankstruktur(SQLiteDatabase& db, QStringList& skipped)
+int CreateDatenbankstruktur(SQLiteDatabase& db, QStringList& skipped)
 {
+    // The sheet comes first, so that its Cancel also ends a TABLES request that waits.
+    WindowAblaufbalken::instance()->ShowMe(nullptr, true);
     CreateTableArray();
     const int n = TableNameArray.count();
-    WindowAblaufbalken::instance()->ShowMe(nullptr, true);
-    bool cancelled = false;
+    int created = 0;
+    bool cancelled = WindowAblaufbalken::instance()->Abgebrochen();
     for (int p = 1; p <= n && !cancelled; ++p) {
         const QString table = TableNameArray.at(p);
         if (!ServerReachable()) {
             skipped << table;
             continue;
         }
-        // A Cancel seen here still lets this table be built.
+        // A Cancel seen here still lets this table be built; one pressed while its
+        // request waits ends the request and the build.
         cancelled = WindowAblaufbalken::instance()->Update(
             QStringLiteral("Lade Datenbankstruktur für Tabelle ") + table + QStringLiteral("..."), n, p);
         const QString reply = Connect(QStringLiteral("FIELDS"), table);
         const QString place = QStringLiteral("CreateDatenbankstruktur, Tabelle: ") + table;
+        if (LastRequestFailure() == RequestFailure::Cancelled)
+            break;
+        if (LastRequestFailure() == RequestFailure::TooLarge) {
+            tell(place + QStringLiteral(", ") + TooLargeText() + QStringLiteral(": the build stopped there"));
+            break;
+        }
         if (IsFehler(reply)) {
             tell(place + QStringLiteral(", ") + reply);
             continue;
@@ -172,11 +197,14 @@ void CreateDatenbankstruktur(SQLiteDatabase& db, QStringList& skipped)
         if (ReportsUnknownField(reply))
             tell(place + QStringLiteral(", #Feld unbekannt#"));
         const QString sql = CreateTableStatement(table, FieldDefinitions(reply));
-        if (!db.sqlExecuteSingle(sql))
+        if (db.sqlExecuteSingle(sql))
+            ++created;
+        else
             tell(QStringLiteral("SQLExecute, Tabelle: ") + table + QStringLiteral(", ") + db.errorMessage()
                  + QStringLiteral(", ") + sql);
     }
     WindowAblaufbalken::instance()->close();
+    return created;
 }
 
 } // namespace VARNOtoSQlite

@@ -21,6 +21,64 @@ bool g_running = false;
 // The import's failures are plain notes that carry the text alone.
 void tell(const QString& text) { ModuleGlobal::ALERT(nullptr, text, QString()); }
 
+// Whether the request just made ends the run: a reply above the limit, or Cancel.
+bool runStopped()
+{
+    return LastRequestFailure() == RequestFailure::TooLarge || WindowAblaufbalken::instance()->Abgebrochen();
+}
+
+QString placeOf(const QString& table)
+{
+    return QStringLiteral("VARNOLiveGetRecords, Tabelle: ") + table + QStringLiteral(", ");
+}
+
+// The load itself, under the sheet, with the settings assigned: the size of the
+// record replies in characters.
+qint64 loadRecords(const QString& table)
+{
+    QStringList serverFields;
+    QStringList columns;
+    if (!ServerReachable() || !VARNOLiveGetStruktur(table, serverFields, columns) || runStopped())
+        return 0;
+    // Without fields the records request would be the count request itself, and
+    // its answer would be stored as a record.
+    if (serverFields.isEmpty()) {
+        tell(placeOf(table) + QStringLiteral("the server named no fields: no records were loaded"));
+        return 0;
+    }
+    const qint64 count = RecordCount(Connect(QStringLiteral("QUERY"), table));
+    if (runStopped())
+        return 0;
+    const int blockSize = BlockSize(table);
+    const QString fieldList = serverFields.join(QLatin1Char(','));
+    qint64 received = 0;
+    if (count > 0 && count <= blockSize) {
+        WindowAblaufbalken::instance()->Update(OneRequestProgressText(count, table), int(count), int(count));
+        const QString reply = Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, {});
+        received += reply.size();
+        VARNOLiveSetRecords(table, columns, reply);
+    } else if (count > blockSize) {
+        const qint64 blocks = BlockCount(count, blockSize);
+        qint64 first = 1;
+        qint64 last = blockSize;
+        for (qint64 k = 1; k <= blocks; ++k) {
+            // A Cancel seen here still lets this block come in; one pressed while
+            // its request waits ends the request with nothing.
+            WindowAblaufbalken::instance()->Update(BlockProgressText(count, table, first, last), int(blocks),
+                                                   int(k));
+            const QString reply =
+                Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, RangeText(first, last));
+            received += reply.size();
+            VARNOLiveSetRecords(table, columns, reply);
+            if (runStopped())
+                break;
+            first += blockSize;
+            last += blockSize;
+        }
+    }
+    return received;
+}
+
 } // namespace
 
 bool Busy() { return g_running || WindowAblaufbalken::isRunning(); }
@@ -36,52 +94,17 @@ double VARNOLiveGetRecords(SQLiteDatabase& db, const QString& table)
         return 0;
     }
     RunGuard run;
-    const int blockSize = BlockSize(table);
     qint64 received = 0;
     WindowAblaufbalken::instance()->ShowMe(nullptr, true);
-    AssignServerSettings();
-    DatabaseVARNO = &db;
-
-    QStringList serverFields;
-    QStringList columns;
-    if (ServerReachable() && VARNOLiveGetStruktur(table, serverFields, columns)) {
-        // Without fields the records request would be the count request itself,
-        // and its answer would be stored as a record.
-        if (serverFields.isEmpty()) {
-            tell(QStringLiteral("VARNOLiveGetRecords, Tabelle: ") + table
-                 + QStringLiteral(", the server named no fields: no records were loaded"));
-        } else {
-            const qint64 count = RecordCount(Connect(QStringLiteral("QUERY"), table));
-            const QString fieldList = serverFields.join(QLatin1Char(','));
-            if (count > 0 && count <= blockSize) {
-                WindowAblaufbalken::instance()->Update(OneRequestProgressText(count, table), int(count),
-                                                       int(count));
-                const QString reply = Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, {});
-                received += reply.size();
-                VARNOLiveSetRecords(table, columns, reply);
-            } else if (count > blockSize) {
-                const qint64 blocks = BlockCount(count, blockSize);
-                qint64 first = 1;
-                qint64 last = blockSize;
-                for (qint64 k = 1; k <= blocks; ++k) {
-                    // A Cancel seen here still lets this block come in.
-                    const bool cancelled = WindowAblaufbalken::instance()->Update(
-                        BlockProgressText(count, table, first, last), int(blocks), int(k));
-                    const QString reply =
-                        Connect(QStringLiteral("QUERY"), table, {}, {}, fieldList, RangeText(first, last));
-                    received += reply.size();
-                    VARNOLiveSetRecords(table, columns, reply);
-                    first += blockSize;
-                    last += blockSize;
-                    if (cancelled)
-                        break;
-                }
-            }
-        }
+    if (AssignServerSettings()) {
+        DatabaseVARNO = &db;
+        received = loadRecords(table);
+        // A reply above the limit is the last request of a load.
+        if (LastRequestFailure() == RequestFailure::TooLarge)
+            tell(placeOf(table) + TooLargeText() + QStringLiteral(": the load stopped there"));
+        // The connection belongs to the caller's window, which may close after the load.
+        DatabaseVARNO = nullptr;
     }
-
-    // The connection belongs to the caller's window, which may close after the load.
-    DatabaseVARNO = nullptr;
     WindowAblaufbalken::instance()->close();
     return double(received) / 1024.0;
 }

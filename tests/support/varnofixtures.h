@@ -32,6 +32,29 @@ inline bool useTemporaryHome(const QTemporaryDir& home)
     return home.isValid();
 }
 
+// One of the process's memory figures in /proc/self/status, in KB; -1 when unread.
+inline qint64 memoryKb(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+// The most memory the process has held since the last reset (VmHWM).
+inline qint64 peakMemoryKb() { return memoryKb("VmHWM:"); }
+// Makes the memory in use now the peak, and answers it.
+inline qint64 resetPeakMemoryKb()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+    refs.close();
+    return memoryKb("VmRSS:");
+}
+
 // The texts of the notes shown so far, in order.
 inline QStringList messageTexts(ScriptedDialogs& seam)
 {

@@ -4,6 +4,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "support/progresswatch.h"
+#include "support/shellpeer.h"
 #include "support/varnofixtures.h"
 #include "support/varnoserver.h"
 #include "varnoimport/varnobuild.h"
@@ -165,34 +166,94 @@ private slots:
         QVERIFY(server_.setFixture(fixture::varnoFixture("build.json")));
     }
 
-    // With the network down nothing is requested: the new file holds no table
-    // and still opens.
-    void networkDown()
+    // A run that got no table from the server keeps an earlier file, which may
+    // hold loaded records, with a note; without an earlier file the empty one is
+    // placed and opens.
+    void nothingUsableKeepsTheOldFile_data()
     {
-        QVERIFY(server_.writeServerSettings({{"host", "192.0.2.1"}}));
-        ConnectedProbe() = [] { return false; };
+        QTest::addColumn<QString>("fail"); // "network down", or the failure mode of a request
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("messages");
+        const QString kept = "No table was built: \"VARNO8 Daten.sqlite\" was kept as it was.";
+        QTest::newRow("network down") << "network down" << "" << true << QStringList() << QStringList{kept};
+        QTest::newRow("TABLES no gzip") << "not-gzip" << "TABLES:" << true << QStringList{"TABLES:"}
+                                        << QStringList{kept};
+        QTest::newRow("FIELDS cut off") << "truncated" << "FIELDS:T1" << true << QStringList{"TABLES:", "FIELDS:T1"}
+                                        << QStringList{kept, "CreateDatenbankstruktur, no answer from the server, "
+                                                             "tables not created: T1"};
+        QTest::newRow("TABLES too large")
+            << "bomb" << "TABLES:" << true << QStringList{"TABLES:"}
+            << QStringList{"CreateTableArray.TABLES, the server's reply was larger than 256 MB and was not read",
+                           kept};
+        QTest::newRow("network down, no earlier file") << "network down" << "" << false << QStringList()
+                                                       << QStringList();
+    }
+    void nothingUsableKeepsTheOldFile()
+    {
+        QFETCH(QString, fail);
+        QFETCH(QString, request);
+        QFETCH(bool, earlier);
+        QFETCH(QStringList, requests);
+        QFETCH(QStringList, messages);
+        QFile::remove(desktopFile());
+        if (earlier)
+            QVERIFY(fixture::makeDatabase(desktopFile(), QString(), "CREATE TABLE Alt (x); INSERT INTO Alt VALUES (7);"));
+        QJsonObject fixture{{"tables", "T1"}, {"fields", QJsonObject{{"T1", "Name\tx\tAlpha\tx\t10"}}},
+                            {"bombMegabytes", 320}};
+        if (fail == "network down") {
+            QVERIFY(server_.writeServerSettings({{"host", "192.0.2.1"}}));
+            ConnectedProbe() = [] { return false; };
+        } else {
+            fixture["fail"] = QJsonObject{{request, fail}};
+        }
+        QVERIFY(server_.setFixture(fixture));
         ScopedDialogs seam;
         QVERIFY(app_->ToolsCreateVARNO8Database());
         QVERIFY(server_.writeServerSettings());
-        QCOMPARE(seam->beeps, 1);
-        QVERIFY(server_.requests().isEmpty());
-        QCOMPARE(tablesOf(desktopFile()), QString());
-        QCOMPARE(windows().size(), 1);
+        QVERIFY(server_.setFixture(fixture::varnoFixture("build.json")));
+        QCOMPARE(seam->beeps, fail == "network down" ? 1 : 0);
+        QCOMPARE(requestsOf(server_), requests);
+        QCOMPARE(fixture::messageTexts(*seam), messages);
+        QCOMPARE(fixture::query(desktopFile(), QString(), earlier ? "SELECT x FROM Alt" : "SELECT count(*) FROM sqlite_master"),
+                 QString(earlier ? "7" : "0"));
+        QCOMPARE(windows().size(), earlier ? 0 : 1);
+        // Nothing of the run is left beside the file.
+        QVERIFY(QDir(home_.filePath("Desktop")).entryList({".*sqlite*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
-    // The desktop file open in a window is not replaced: a note, no request.
+    // The desktop file open in a window or in another program is not replaced: a
+    // note, no request.
+    void refusedWhileOpen_data()
+    {
+        QTest::addColumn<bool>("here");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("in a window") << true << "The file \"VARNO8 Daten.sqlite\" is open in a window.";
+        QTest::newRow("in another program") << false
+                                            << "The file \"VARNO8 Daten.sqlite\" is in use by another program.";
+    }
     void refusedWhileOpen()
     {
-        QVERIFY(QFile::remove(desktopFile()));
+        QFETCH(bool, here);
+        QFETCH(QString, message);
+        QFile::remove(desktopFile());
         QVERIFY(fixture::makeDatabase(desktopFile(), QString(), "CREATE TABLE Alt (x);"));
         ScopedDialogs seam;
         WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(desktopFile()));
+        std::unique_ptr<ShellPeer> peer;
+        if (here) {
+            QVERIFY(w.DatabaseOpen(desktopFile()));
+        } else {
+            peer = std::make_unique<ShellPeer>(desktopFile(), QString());
+            QCOMPARE(peer->run("SELECT count(*) FROM Alt;"), QString("0"));
+        }
         QVERIFY(app_->ToolsCreateVARNO8Database());
-        QCOMPARE(fixture::messageTexts(*seam), QStringList{"The file \"VARNO8 Daten.sqlite\" is open in a window."});
+        QCOMPARE(fixture::messageTexts(*seam), QStringList{message});
         QVERIFY(server_.requests().isEmpty());
-        QCOMPARE(windows().size(), 1);
+        QCOMPARE(windows().size(), 1); // no new window: only the one made here
         w.DatabaseClose();
+        peer.reset();
         QCOMPARE(tablesOf(desktopFile()), QString("Alt"));
     }
 };

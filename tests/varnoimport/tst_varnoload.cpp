@@ -346,6 +346,80 @@ private slots:
         QCOMPARE(countOf(file, "Kunden"), QString("300"));
     }
 
+    // A request that ends the load: Cancel pressed while the second block's
+    // request waits on a server that never answers ends it at once, and a reply
+    // above the limit ends it with a note. Nothing is requested after either; the
+    // first block stays.
+    void loadEndsAtTheRequest_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("Cancel while the server is silent") << "silent" << QStringList();
+        QTest::newRow("a reply above the limit")
+            << "bomb"
+            << QStringList{"VARNOLiveGetRecords, Tabelle: Kunden, the server's reply was larger than 256 MB and "
+                           "was not read: the load stopped there"};
+    }
+    void loadEndsAtTheRequest()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, messages);
+        QJsonObject fixture = fixture::varnoFixture("load.json");
+        QJsonObject records = fixture["records"].toObject();
+        records["Kunden"] = generatedRows(350);
+        fixture["records"] = records;
+        fixture["fail"] = QJsonObject{{"QUERY:Kunden:101-200", mode}};
+        fixture["silentSeconds"] = 30;
+        fixture["bombMegabytes"] = 320;
+        QVERIFY(server_.setFixture(fixture));
+        RequestTimeoutMs() = 20000;
+        const QString file = newMirror();
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        ScopedDialogs seam;
+        QElapsedTimer clock;
+        qint64 pressed = -1;
+        ProgressWatch* watchPtr = nullptr;
+        ProgressWatch watch([&](const QString& text) {
+            if (mode == "silent" && text.contains("load 101-200"))
+                QTimer::singleShot(300, [&] {
+                    pressed = clock.elapsed();
+                    watchPtr->cancel();
+                });
+        });
+        watchPtr = &watch;
+        clock.start();
+        VARNOLiveGetRecords(db, "Kunden");
+        if (mode == "silent")
+            QVERIFY2(pressed >= 0 && clock.elapsed() - pressed < 1000,
+                     qPrintable(QString("%1 ms after Cancel").arg(clock.elapsed() - pressed)));
+        QCOMPARE(requestsOf(server_),
+                 (QStringList{"Kunden:FIELDS", "Kunden:count", "Kunden:1-100", "Kunden:101-200"}));
+        QCOMPARE(countOf(file, "Kunden"), QString("100"));
+        QCOMPARE(fixture::messageTexts(*seam), messages);
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        db.close();
+    }
+
+    // A settings file that cannot be used ends the load before its first request.
+    void unusableSettingsSendNothing()
+    {
+        QVERIFY(fixture::writeVarnoSettings(QJsonObject{{"host", "127.0.0.1"}, {"port", "8080"}}));
+        const QString file = newMirror();
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        ScopedDialogs seam;
+        VARNOLiveGetRecords(db, "Kunden");
+        QVERIFY(server_.writeServerSettings());
+        QCOMPARE(fixture::messageTexts(*seam), QStringList{"The VARNO server settings cannot be used."});
+        QVERIFY(server_.requests().isEmpty());
+        QCOMPARE(countOf(file, "Kunden"), QString("0"));
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        db.close();
+    }
+
     // Outside a mirrored database a table row only expands.
     void ordinaryDatabase()
     {

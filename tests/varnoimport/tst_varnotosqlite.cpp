@@ -2,6 +2,7 @@
 #include "app/preferences.h"
 #include "app/windowerrorlog.h"
 #include "support/scripteddialogs.h"
+#include "support/varnofixtures.h"
 #include "support/varnoserver.h"
 #include "varnoimport/varnotosqlite.h"
 
@@ -12,6 +13,8 @@
 #include <QtTest>
 
 using namespace VARNOtoSQlite;
+
+Q_DECLARE_METATYPE(VARNOtoSQlite::RequestFailure)
 
 namespace {
 
@@ -25,11 +28,13 @@ QStringList& capturedLog()
 }
 void captureMessage(QtMsgType, const QMessageLogContext&, const QString& text) { capturedLog() << text; }
 
+const char* const kFieldsT1 = "Nummer\tx\tGanzzahl\tx\t0\rName\tx\tAlpha\tx\t40";
+
 QJsonObject baseFixture()
 {
     return QJsonObject{
         {"tables", "T1\rMenuItems\r\rT2"},
-        {"fields", QJsonObject{{"T1", "Nummer\tx\tGanzzahl\tx\t0\rName\tx\tAlpha\tx\t40"},
+        {"fields", QJsonObject{{"T1", kFieldsT1},
                                {"Bestände", "Menge\tx\tZahl\tx\t0"}}},
         {"count", QJsonObject{{"T1", "250"}}},
         {"records", QJsonObject{{"T1", QJsonArray{QJsonArray{"uuid-1", "1", "Anna"},
@@ -85,7 +90,13 @@ private slots:
         useSettings({{"client", "Mandant A"}, {"user", "Benutzer B"}, {"password", "Kennwort C"}});
     }
 
-    void cleanup() { ConnectedProbe() = &Netzwerk::Connected; }
+    void cleanup()
+    {
+        ConnectedProbe() = &Netzwerk::Connected;
+        // A settings row that failed may have left its folder in the file's place.
+        if (QFileInfo(ServerSettingsPath()).isDir())
+            QDir().rmdir(ServerSettingsPath());
+    }
 
     void requests_data()
     {
@@ -224,9 +235,61 @@ private slots:
         RequestTimeoutMs() = 200;
         QCOMPARE(Connect("TABLES"), QString());
         QCOMPARE(seam->beeps, 0);
+        // A new run right after the time-out replaces the clients (a leak checker
+        // would see what the aborted request left behind).
+        useSettings();
         // The next request is answered as usual.
         RequestTimeoutMs() = 60000;
         QCOMPARE(Connect("QUERY", "T1"), "250");
+    }
+
+    // What a broken or hostile server may send: every gzip member of a body is
+    // read; bytes after the last member make the reply damaged; a body that
+    // inflates or arrives beyond the limit ends the request, in bounded memory.
+    void hostileReplies_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<RequestFailure>("failure");
+        QTest::newRow("two gzip members") << "members" << QString(kFieldsT1) << RequestFailure::None;
+        QTest::newRow("garbage after the last member") << "trailing-garbage" << "" << RequestFailure::Damaged;
+        QTest::newRow("320 MB of zeros in 320 KB of gzip") << "bomb" << "" << RequestFailure::TooLarge;
+        QTest::newRow("a body without end") << "endless" << "" << RequestFailure::TooLarge;
+    }
+    void hostileReplies()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, reply);
+        QFETCH(RequestFailure, failure);
+        QJsonObject f = baseFixture();
+        f["fail"] = QJsonObject{{"FIELDS:T1", mode}};
+        f["bombMegabytes"] = 320;
+        QVERIFY(server_.setFixture(f));
+        const qint64 before = fixture::resetPeakMemoryKb();
+        const QString got = Connect("FIELDS", "T1");
+        const qint64 grown = fixture::peakMemoryKb() - before;
+        QCOMPARE(got, reply);
+        QCOMPARE(LastRequestFailure(), failure);
+        // The limit's bytes, and their copy while they are joined or read.
+        QVERIFY2(grown < 3 * (kReplyLimitBytes >> 10), qPrintable(QString("%1 KB").arg(grown)));
+        // The connection stays usable.
+        QCOMPARE(Connect("QUERY", "T1"), "250");
+        QCOMPARE(LastRequestFailure(), RequestFailure::None);
+    }
+
+    // The time-out counts from the request, however long the server keeps sending.
+    void timeOutCountsFromTheRequest()
+    {
+        QJsonObject f = baseFixture();
+        f["fail"] = QJsonObject{{"TABLES:", "endless"}};
+        f["endlessPause"] = 0.001;
+        QVERIFY(server_.setFixture(f));
+        RequestTimeoutMs() = 1000;
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(Connect("TABLES"), QString());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(LastRequestFailure(), RequestFailure::TimedOut);
     }
 
     // HTTPS goes to the server as TLS, never as plain HTTP: the plain test server
@@ -333,51 +396,98 @@ private slots:
         QVERIFY(seam->calls.isEmpty());
     }
 
+    // The settings file as read, and what a run makes of it: a file that cannot be
+    // used is named in one note and the run goes no further; a password that other
+    // users may read is warned about and the run goes on.
     void settingsFile_data()
     {
-        QTest::addColumn<QByteArray>("file"); // "" for no file
+        QTest::addColumn<QByteArray>("file"); // "" for no file, "/" for a folder
+        QTest::addColumn<int>("permissions");
         QTest::addColumn<QStringList>("expected"); // host, port, https, client, user, password
         QTest::addColumn<QString>("prefIP");
-        QTest::newRow("all six keys")
-            << QByteArray(R"({"host":"varno.example.com","port":8443,"https":true,)"
-                          R"("client":"Mandant","user":"Anna","password":"geheim"})")
-            << QStringList{"varno.example.com", "8443", "true", "Mandant", "Anna", "geheim"}
-            << "varno.example.com:8443";
-        QTest::newRow("missing file") << QByteArray() << QStringList{"127.0.0.1", "8080", "false", "", "", ""}
-                                      << "127.0.0.1:8080";
-        QTest::newRow("no JSON object") << QByteArray("[1,2]")
-                                        << QStringList{"127.0.0.1", "8080", "false", "", "", ""}
-                                        << "127.0.0.1:8080";
-        QTest::newRow("keys of the wrong type or range")
-            << QByteArray(R"({"host":7,"port":70000,"https":"yes","user":"Anna"})")
-            << QStringList{"127.0.0.1", "8080", "false", "", "Anna", ""} << "127.0.0.1:8080";
-        QTest::newRow("IPv6 host") << QByteArray(R"({"host":"::1","port":9000})")
-                                   << QStringList{"::1", "9000", "false", "", "", ""} << "[::1]:9000";
+        QTest::addColumn<QString>("problem"); // how the reason begins
+        QTest::addColumn<QString>("note");
+        const QStringList defaults{"127.0.0.1", "8080", "false", "", "", ""};
+        const QByteArray six(R"({"host":"varno.example.com","port":8443,"https":true,)"
+                             R"("client":"Mandant","user":"Anna","password":"geheim"})");
+        const QStringList sixValues{"varno.example.com", "8443", "true", "Mandant", "Anna", "geheim"};
+        const int own = 0600, everyone = 0644;
+        const QString unusable = "The VARNO server settings cannot be used.";
+        QTest::newRow("all six keys") << six << own << sixValues << "varno.example.com:8443" << "" << "";
+        QTest::newRow("password others can read")
+            << six << everyone << sixValues << "varno.example.com:8443" << ""
+            << "The VARNO server settings hold a password that other users can read.";
+        QTest::newRow("no password, others can read")
+            << QByteArray(R"({"host":"::1","port":9000})") << everyone
+            << QStringList{"::1", "9000", "false", "", "", ""} << "[::1]:9000" << "" << "";
+        QTest::newRow("missing file") << QByteArray() << own << defaults << "127.0.0.1:8080" << "" << "";
+        QTest::newRow("a folder") << QByteArray("/") << own << defaults << "" << "It is a folder." << unusable;
+        QTest::newRow("not JSON") << QByteArray(R"({"host":"varno.example.com",)") << own << defaults << ""
+                                  << "It is not valid JSON: " << unusable;
+        QTest::newRow("an array") << QByteArray("[1,2]") << own << defaults << "" << "It holds no JSON object."
+                                  << unusable;
+        QTest::newRow("host not a text") << QByteArray(R"({"host":7})") << own << defaults << ""
+                                         << "The key \"host\" must be a text." << unusable;
+        QTest::newRow("empty host") << QByteArray(R"({"host":" "})") << own << defaults << ""
+                                    << "The key \"host\" must name the server." << unusable;
+        for (const char* port : {"70000", "0", "80.5", "\"8080\""})
+            QTest::addRow("port %s", port) << QByteArray(R"({"port":)") + port + "}" << own << defaults << ""
+                                           << "The key \"port\" must be a whole number from 1 to 65535."
+                                           << unusable;
+        QTest::newRow("https not true or false") << QByteArray(R"({"https":"yes"})") << own << defaults << ""
+                                                 << "The key \"https\" must be true or false." << unusable;
     }
     void settingsFile()
     {
         QFETCH(QByteArray, file);
+        QFETCH(int, permissions);
         QFETCH(QStringList, expected);
         QFETCH(QString, prefIP);
+        QFETCH(QString, problem);
+        QFETCH(QString, note);
         const QString path = ServerSettingsPath();
         QCOMPARE(QFileInfo(path).absolutePath(), QDir(PreferencesModule::folderPath()).absolutePath());
         QCOMPARE(QFileInfo(path).fileName(), "VARNO Server.json");
         QFile::remove(path);
-        if (!file.isEmpty()) {
+        if (file == "/") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (!file.isEmpty()) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(file);
+            f.close();
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(
+                                                    (permissions & 0600 ? QFile::ReadOwner | QFile::WriteOwner : 0)
+                                                    | (permissions & 0044 ? QFile::ReadGroup | QFile::ReadOther : 0))));
         }
-        const ServerSettings s = ReadServerSettings();
+        QString why;
+        const ServerSettings s = ReadServerSettings(&why);
+        QVERIFY2(problem.isEmpty() ? why.isEmpty() : why.startsWith(problem), qPrintable(why));
         QCOMPARE((QStringList{s.host, QString::number(s.port), s.https ? "true" : "false", s.client, s.user,
                               s.password}),
                  expected);
-        AssignServerSettings();
-        QCOMPARE(PrefIP, prefIP);
-        QCOMPARE(PrefSSL, s.https);
-        QCOMPARE((QStringList{PrefMandant, PrefBenutzername, PrefKennwort}), expected.mid(3));
-        // Reading never creates the file.
-        QCOMPARE(QFile::exists(path), !file.isEmpty());
+
+        ScopedDialogs seam;
+        PrefIP = "unchanged";
+        QCOMPARE(AssignServerSettings(), problem.isEmpty());
+        QCOMPARE(fixture::messageTexts(*seam), note.isEmpty() ? QStringList() : QStringList{note});
+        if (!problem.isEmpty()) {
+            QVERIFY(seam->calls.first().informative.contains(why));
+            QCOMPARE(PrefIP, QString("unchanged"));
+        } else {
+            QCOMPARE(PrefIP, prefIP);
+            QCOMPARE(PrefSSL, s.https);
+            QCOMPARE((QStringList{PrefMandant, PrefBenutzername, PrefKennwort}), expected.mid(3));
+        }
+        // The note never shows the password.
+        for (const ScriptedDialogs::Call& call : seam->calls)
+            QVERIFY(!(call.text + call.informative).contains("geheim"));
+        // Reading never creates or changes the file.
+        QCOMPARE(QFileInfo::exists(path), !file.isEmpty());
+        if (file == "/")
+            QVERIFY(QDir().rmdir(path));
+        else
+            QFile::remove(path);
     }
 
     void isFehler_data()

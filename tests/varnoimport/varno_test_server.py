@@ -26,7 +26,13 @@ first and then under "QUERY:<table>"; TABLES also answers to "TABLES".
 Failure modes: "fehler" (a "FEHLER: ..." reply), "feld-unbekannt" (the FIELDS reply
 with "#Feld unbekannt#" as the unread second field of its first line), "not-gzip"
 (the reply as plain text), "truncated" (the gzip body cut in half), "slow" (the reply
-after slowSeconds), "http500" (status 500 with the reply as gzip body).
+after slowSeconds), "http500" (status 500 with the reply as gzip body), "members" (the
+reply as two gzip members one after the other), "trailing-garbage" (the gzip body and
+bytes that are no gzip member), "bomb" (a gzip body of about 1 MB that inflates to
+bombMegabytes MB of zeros, 1024 by default), "endless" (a plain body of bytes sent in
+pieces of 64 KB, endlessPause seconds apart (0 by default), until the client goes
+or endlessMegabytes MB are sent), "silent" (no reply at all, the
+connection held open for silentSeconds, 120 by default).
 """
 
 import argparse
@@ -37,6 +43,7 @@ import json
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 PREFIX = "/4DACTION/meinVARNO_Connect/"
@@ -44,6 +51,18 @@ FIELD_END = "\x01"
 RECORD_SEPARATOR = "\x02"
 
 log_lock = threading.Lock()
+bomb_cache = {}
+
+
+def gzip_bomb(megabytes):
+    """A gzip member of `megabytes` MB of zeros, compressed piece by piece."""
+    if megabytes not in bomb_cache:
+        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+        zeros = bytes(1 << 20)
+        pieces = [packer.compress(zeros) for _ in range(megabytes)]
+        pieces.append(packer.flush())
+        bomb_cache[megabytes] = b"".join(pieces)
+    return bomb_cache[megabytes]
 
 
 def read_fixture(path):
@@ -129,6 +148,20 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass  # the client gave up waiting (a time-out test)
 
+    def send_endless(self, pause, megabytes):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(1 << 40))
+        self.end_headers()
+        piece = bytes(1 << 16)
+        try:
+            for _ in range(megabytes * 16 if megabytes else 1 << 62):
+                self.wfile.write(piece)
+                if pause:
+                    time.sleep(pause)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
     def do_GET(self):
         raw = self.path
         parts = None
@@ -160,8 +193,20 @@ class Handler(BaseHTTPRequestHandler):
         elif mode == "slow":
             time.sleep(float(fixture.get("slowSeconds", 3)))
 
-        body = gzip.compress(reply.encode("utf-8"))
-        if mode == "not-gzip":
+        data = reply.encode("utf-8")
+        body = gzip.compress(data)
+        if mode == "silent":
+            time.sleep(float(fixture.get("silentSeconds", 120)))
+        elif mode == "endless":
+            self.send_endless(float(fixture.get("endlessPause", 0)), fixture.get("endlessMegabytes"))
+        elif mode == "bomb":
+            self.send(200, gzip_bomb(int(fixture.get("bombMegabytes", 1024))))
+        elif mode == "members":
+            half = len(data) // 2
+            self.send(200, gzip.compress(data[:half]) + gzip.compress(data[half:]))
+        elif mode == "trailing-garbage":
+            self.send(200, body + b"garbage")
+        elif mode == "not-gzip":
             self.send(200, reply.encode("utf-8"), "text/plain; charset=utf-8")
         elif mode == "truncated":
             self.send(200, body[: len(body) // 2])
