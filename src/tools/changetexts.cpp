@@ -1,5 +1,6 @@
 #include "tools/changetexts.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -57,6 +58,14 @@ qint64 counterNext(qint64 n)
     return n == std::numeric_limits<qint64>::max() ? n : n + 1;
 }
 
+qint64 counterValue(qint64 start, qint64 k)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    if (k <= 0)
+        return start;
+    return start > kMax - k ? kMax : start + k;
+}
+
 QString timestampText(const QDateTime& moment)
 {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -73,6 +82,18 @@ QString skippedRowsNote(int rows)
     if (rows == 1)
         return QStringLiteral("1 row was not changed: it has no rowid.");
     return QString::number(rows) + QStringLiteral(" rows were not changed: they have no rowid.");
+}
+
+QString progressText(int done, int rows)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("Change Field Data: ") + english.toString(done) + QStringLiteral(" of ")
+           + english.toString(rows) + QStringLiteral(" records");
+}
+
+QString savingText()
+{
+    return QStringLiteral("Change Field Data: saving...");
 }
 
 } // namespace ChangeTexts

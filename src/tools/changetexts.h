@@ -5,7 +5,7 @@
 
 // What the bulk value change sets a column to, and the texts it writes: plain
 // functions of values. The change dialog gathers a ChangeDescriptor; the main
-// window turns it into one UPDATE per grid row.
+// window runs one UPDATE per grid row, all in one transaction.
 
 // The four kinds of new value, in the order the dialog offers them.
 enum class ChangeMode { Text, Counter, CurrentTimestamp, UUID };
@@ -33,6 +33,8 @@ QString modeName(ChangeMode mode);
 qint64 counterStart(const QString& text);
 // The next counter value; it stays at the largest number rather than wrap.
 qint64 counterNext(qint64 n);
+// The counter of the k-th changed row (k from 0): counterNext applied k times.
+qint64 counterValue(qint64 start, qint64 k);
 
 // The moment in SQL date-time form, "yyyy-MM-dd HH:mm:ss".
 QString timestampText(const QDateTime& moment);
@@ -44,5 +46,10 @@ QString updateStatement(const QString& table, const QString& column, const QStri
 
 // The note after a run that left rows out because they carry no rowid.
 QString skippedRowsNote(int rows);
+
+// The progress sheet's line while the rows run: "Change Field Data: 1,200 of
+// 20,000 records"; and while the change is saved.
+QString progressText(int done, int rows);
+QString savingText();
 
 } // namespace ChangeTexts

@@ -7,14 +7,33 @@
 #include "mainwindow/grids/gridmodel.h"
 #include "platform/dialogseam.h"
 #include "tools/changetexts.h"
+#include "tools/fieldchangerun.h"
 #include "tools/windowchange.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <numeric>
 
 // "Change Field Data...": one column of the current table set to a text, a
 // counter, the time of the click or a new UUID, in every row of the grid or in
-// its selected rows, one UPDATE per row without a transaction.
+// its selected rows. One prepared UPDATE runs for every row, all rows in one
+// transaction (FieldChangeRun); a long run shows the progress sheet, whose Cancel
+// undoes every row.
+
+namespace {
+
+// A change of this many rows shows the progress sheet from its start; a smaller
+// one shows it once it has run this long.
+constexpr int kSheetRows = 10000;
+constexpr qint64 kSheetAfterMs = 500;
+// The sheet is redrawn, and its Cancel looked at, this often.
+constexpr qint64 kRedrawMs = 100;
+
+} // namespace
 
 void WindowDelvorant::bindChangeAction()
 {
@@ -39,6 +58,11 @@ void WindowDelvorant::BevelButtonChange_Action()
     const std::optional<ChangeDescriptor> change = WindowChange::ShowMe(this, CurrentTable);
     if (!change)
         return;
+    // An operation of another window may have begun under the dialog.
+    if (WindowAblaufbalken::isRunning()) {
+        dialogs().beep();
+        return;
+    }
 
     DataGrid* grid = ListboxDaten();
     // Rows are found by the rowid they were loaded with, never by a shown text, and
@@ -56,38 +80,99 @@ void WindowDelvorant::BevelButtonChange_Action()
     const QString timestamp = ChangeTexts::timestampText(moment);
     SQLiteDatabase& db = *MyDatabaseSQlite;
 
-    qint64 n = change->mode == ChangeMode::Counter ? ChangeTexts::counterStart(change->value) : 0;
+    // The rows to change, in grid order. The sheet keeps the grid as it is while
+    // the change runs, so they are taken once.
+    QList<int> gridRows;
+    if (change->onlySelected) {
+        gridRows = grid->selectedRowsDescending();
+        std::reverse(gridRows.begin(), gridRows.end());
+    } else {
+        gridRows.resize(grid->rows());
+        std::iota(gridRows.begin(), gridRows.end(), 0);
+    }
+    std::vector<qint64> rowids;
     int skipped = 0;
-    for (int row = 0; row < grid->rows(); ++row) {
-        if (change->onlySelected && !grid->isRowSelected(row))
-            continue;
-        if (!rowsHaveRowids) {
-            ++skipped;
-            continue;
-        }
-        QString value;
-        switch (change->mode) {
+    if (rowsHaveRowids) {
+        rowids.reserve(size_t(gridRows.size()));
+        for (int row : gridRows)
+            if (row >= 0 && row < grid->rows())
+                rowids.push_back(grid->result().rowid(row));
+    } else {
+        skipped = int(gridRows.size());
+    }
+    gridRows.clear();
+
+    // The value of the k-th changed row. The counter counts every row run, a
+    // refused one too, so the changed rows take consecutive numbers in grid order
+    // unless one was refused.
+    const qint64 start =
+        change->mode == ChangeMode::Counter ? ChangeTexts::counterStart(change->value) : 0;
+    const QByteArray typed = change->value.toUtf8();
+    const QByteArray stamp = timestamp.toUtf8();
+    const ChangeMode mode = change->mode;
+    const auto value = [&](int k, QByteArray& out) {
+        switch (mode) {
         case ChangeMode::Text:
-            value = change->value;
+            out = typed;
             break;
-        case ChangeMode::Counter:
-            value = QString::number(n);
+        case ChangeMode::Counter: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits,
+                                           ChangeTexts::counterValue(start, k)).ptr;
+            out.resize(end - digits);
+            std::memcpy(out.data(), digits, size_t(end - digits));
             break;
+        }
         case ChangeMode::CurrentTimestamp:
-            value = timestamp;
+            out = stamp;
             break;
         case ChangeMode::UUID:
-            value = ModuleGlobal::GenerateUUID();
+            out = ModuleGlobal::GenerateUUID().toUtf8();
             break;
         }
-        const qint64 rowid = grid->result().rowid(row);
-        // Each row commits on its own; a refused row is logged and the others go on.
-        db.sqlExecute(sql, {value, rowid});
-        IsNotDatabaseErrorSQlite(db, place,
-                                 GridTexts::updateStatement(table, column, value, rowidName,
-                                                            QString::number(rowid)));
-        n = ChangeTexts::counterNext(n);
-    }
+    };
+    // The statement a row is logged with: the values written into it.
+    const auto rowStatement = [&](int k, const QByteArray& v) {
+        return GridTexts::updateStatement(table, column, QString::fromUtf8(v), rowidName,
+                                          QString::number(rowids[size_t(k)]));
+    };
+
+    FieldChangeRun run(db, sql, int(rowids.size()), value,
+                       [&rowids](int k) { return rowids[size_t(k)]; });
+    // A refused row is logged and the others go on; a failure that is no row's own
+    // is logged, and no row is changed.
+    run.onRowRefused = [&](int k, const QByteArray& v) {
+        IsNotDatabaseErrorSQlite(db, place, rowStatement(k, v));
+    };
+    run.onFailure = [&](const QString& statement, int k, const QByteArray& v) {
+        IsNotDatabaseErrorSQlite(db, place, k >= 0 ? rowStatement(k, v) : statement);
+    };
+    WindowAblaufbalken* sheet = nullptr;
+    QElapsedTimer started;
+    started.start();
+    QElapsedTimer drawn;
+    run.onProgress = [&](int settled, int rows, bool saving) {
+        if (!sheet) {
+            if (rows < kSheetRows && started.elapsed() < kSheetAfterMs)
+                return false;
+            // Shown, the sheet lets the events through that take the closed
+            // dialog off the window and draw the window again.
+            sheet = WindowAblaufbalken::instance();
+            sheet->ShowMe(this, true);
+        } else if (!saving && drawn.elapsed() < kRedrawMs) {
+            return false;
+        }
+        drawn.start();
+        return sheet->Update(saving ? ChangeTexts::savingText()
+                                    : ChangeTexts::progressText(settled, rows),
+                             rows, settled);
+    };
+    // The window is drawn again without the dialog before the rows run; a long
+    // change's sheet then lets the window system's events through as well.
+    repaint();
+    run.run();
+    if (sheet)
+        sheet->close();
 
     DatabaseDatenReload();
     if (skipped > 0)

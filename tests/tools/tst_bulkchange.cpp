@@ -5,6 +5,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/progresswatch.h"
 #include "tools/windowchange.h"
 
 #include <QCheckBox>
@@ -14,7 +15,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
 
 using namespace fixture;
 
@@ -37,6 +41,51 @@ QString columnN(const QString& file)
     return query(file, QString(), "SELECT ifnull(n, '-') FROM t ORDER BY id");
 }
 
+// Counts the commits of a connection while it lives.
+class CommitCount
+{
+public:
+    explicit CommitCount(SQLiteDatabase& db) : handle_(db.handle())
+    {
+        sqlite3_commit_hook(handle_, &hook, this);
+    }
+    ~CommitCount() { sqlite3_commit_hook(handle_, nullptr, nullptr); }
+    int commits = 0;
+
+private:
+    static int hook(void* self)
+    {
+        ++static_cast<CommitCount*>(self)->commits;
+        return 0;
+    }
+    sqlite3* handle_;
+};
+
+// Counts the paint events a widget gets once armed.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    bool armed = false;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The records of big whose c is not their own id as text, as "id:c" (NULL as "-").
+QString unchangedBig(const QString& file)
+{
+    return query(file, QString(),
+                 "SELECT id || ':' || ifnull(c, '-') FROM big WHERE c IS NOT CAST(id AS TEXT) "
+                 "ORDER BY id");
+}
+
 } // namespace
 
 // "Change Field Data..." on a real file: the button, the sheet answered as the
@@ -52,6 +101,31 @@ class TestBulkChange : public QObject
     {
         const QString file = dir_.filePath(QStringLiteral("b%1.sqlite").arg(++files_));
         return makeDatabase(file, QString(), QString::fromUtf8(kFixture)) ? file : QString();
+    }
+
+    // A file with the table big: records 1 to `rows`, c NULL, c declared as given;
+    // then the extra SQL.
+    QString bigFile(int rows, const QString& column = QStringLiteral("c"),
+                    const QString& extra = QString())
+    {
+        const QString file = dir_.filePath(QStringLiteral("big%1.sqlite").arg(++files_));
+        const QString sql =
+            QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, %1);"
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < %2) INSERT INTO big (id) SELECT i FROM n;")
+                .arg(column)
+                .arg(rows)
+            + extra;
+        return makeDatabase(file, QString(), sql) ? file : QString();
+    }
+
+    // Makes every row of the change slow: the engine sleeps every few steps.
+    static void slowDown(WindowDelvorant& w, int steps = 5)
+    {
+        w.MyDatabaseSQlite->setProgressHandler(steps, [] {
+            QThread::usleep(300);
+            return false;
+        });
     }
 
     // Opens the file and shows the table in the main grid, as a click in the schema
@@ -234,6 +308,229 @@ private slots:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().text, QString("2 rows were not changed: they have no rowid."));
         QVERIFY(notes.first().modalToWindow);
+    }
+
+    // A large grid: every row gets its value in one transaction, one commit for
+    // all of them, under the progress sheet. The sheet shows before any row runs,
+    // after the dialog is gone and the window has been drawn again.
+    void largeTableInOneTransaction_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("counter") << "Counter";
+        QTest::newRow("UUID") << "UUID";
+    }
+    void largeTableInOneTransaction()
+    {
+        QFETCH(QString, mode);
+        const int rows = 20000;
+        const QString file = bigFile(rows);
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        openOn(w, file, "big");
+        QCOMPARE(w.ListboxDaten()->rows(), rows);
+
+        sqlite3* handle = w.MyDatabaseSQlite->handle();
+        const int changesBefore = sqlite3_total_changes(handle);
+        PaintCount painted(&w);
+        int changesWhenShown = -1;
+        int paintsWhenShown = -1;
+        qsizetype dialogsWhenShown = -1;
+        ProgressWatch watch([&](const QString&) {
+            if (changesWhenShown >= 0)
+                return;
+            changesWhenShown = sqlite3_total_changes(handle) - changesBefore;
+            paintsWhenShown = painted.paints;
+            dialogsWhenShown = w.findChildren<WindowChange*>().size();
+        });
+        CommitCount commits(*w.MyDatabaseSQlite);
+        seam->answerDialog([&](QDialog* d) {
+            auto* sheet = static_cast<WindowChange*>(d);
+            sheet->PopupMenuField()->setCurrentIndex(sheet->PopupMenuField()->findText("c"));
+            sheet->PopupMenuReplace()->setCurrentText(mode);
+            sheet->CheckBoxSelected()->setChecked(false);
+            sheet->TextAreaData()->setPlainText("1");
+            sheet->PushButton1()->click();
+            painted.armed = true;
+            return d->result();
+        });
+        w.BevelButtonChange()->click();
+
+        QCOMPARE(commits.commits, 1);
+        if (mode == QLatin1String("Counter")) {
+            QCOMPARE(unchangedBig(file), QString());
+        } else {
+            QCOMPARE(query(file, QString(),
+                           "SELECT count(DISTINCT c) FROM big WHERE length(c) = 32 "
+                           "AND c NOT GLOB '*[^0-9A-F]*'"),
+                     QString::number(rows));
+        }
+        QCOMPARE(errorLogCount(), logged);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+
+        QVERIFY(!watch.shown.isEmpty());
+        QCOMPARE(watch.shown.first(), QString("Change Field Data: 0 of 20,000 records|20000|0"));
+        QCOMPARE(watch.shown.last(), QString("Change Field Data: saving...|20000|20000"));
+        QCOMPARE(changesWhenShown, 0);
+        QCOMPARE(dialogsWhenShown, qsizetype(0));
+        QVERIFY(paintsWhenShown > 0);
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+        // The grid shows the new values.
+        QCOMPARE(w.ListboxDaten()->rows(), rows);
+        if (mode == QLatin1String("Counter"))
+            QCOMPARE(w.ListboxDaten()->cell(rows - 1, 1), QString::number(rows));
+    }
+
+    // Rows refused inside the transaction are logged and the others changed, also
+    // when the refusal ended the whole transaction (ON CONFLICT ROLLBACK,
+    // RAISE(ROLLBACK)) and undid the rows before it.
+    void refusedRowsInsideTheTransaction_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("UNIQUE ON CONFLICT ROLLBACK")
+            << "c UNIQUE ON CONFLICT ROLLBACK" << "UPDATE big SET c = '5000' WHERE id = 20000;"
+            << "5000:-";
+        QTest::newRow("RAISE(ROLLBACK)")
+            << "c"
+            << "CREATE TRIGGER no BEFORE UPDATE ON big WHEN NEW.id IN (7000, 15000) "
+               "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"
+            << "7000:-,15000:-";
+        QTest::newRow("RAISE(ABORT)")
+            << "c"
+            << "CREATE TRIGGER no BEFORE UPDATE ON big WHEN NEW.id IN (7000, 15000) "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            << "7000:-,15000:-";
+        QTest::newRow("all three in one run")
+            << "c UNIQUE ON CONFLICT ROLLBACK"
+            << "UPDATE big SET c = '5000' WHERE id = 20000;"
+               "CREATE TRIGGER no BEFORE UPDATE ON big WHEN NEW.id = 15000 "
+               "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"
+               "CREATE TRIGGER nor BEFORE UPDATE ON big WHEN NEW.id = 9000 "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+            << "5000:-,9000:-,15000:-";
+    }
+    void refusedRowsInsideTheTransaction()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, extra);
+        QFETCH(QString, left);
+        const QString file = bigFile(20000, column, extra);
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "big");
+        CommitCount commits(*w.MyDatabaseSQlite);
+        change(*seam, w, "c", "Counter", false, "1");
+
+        QCOMPARE(unchangedBig(file), left);
+        QCOMPARE(commits.commits, 1);
+        QStringList statements;
+        for (const QString& row : left.split(','))
+            statements << QString("UPDATE [big] SET c = '%1' WHERE rowid = '%1'").arg(row.section(':', 0, 0));
+        QCOMPARE(errorLogCount(), logged + int(statements.size()));
+        QCOMPARE(newestErrors(WindowErrorlog::ColStatement, int(statements.size())), statements);
+        for (const QString& method :
+             newestErrors(WindowErrorlog::ColMethod, int(statements.size())))
+            QCOMPARE(method, QString("WindowDelvorant.BevelButtonChange"));
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // Cancel on the progress sheet undoes the whole change: nothing was committed
+    // while it ran, and no row is changed afterwards.
+    void cancelUndoesTheWholeChange()
+    {
+        const int rows = 20000;
+        const QString file = bigFile(rows);
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "big");
+        sqlite3* handle = w.MyDatabaseSQlite->handle();
+        const int changesBefore = sqlite3_total_changes(handle);
+        int changedWhenCancelled = -1;
+        QString committedWhenCancelled;
+        ProgressWatch watch([&](const QString& text) {
+            if (changedWhenCancelled >= 0 || text.startsWith("Change Field Data: 0 of"))
+                return;
+            changedWhenCancelled = sqlite3_total_changes(handle) - changesBefore;
+            committedWhenCancelled =
+                query(file, QString(), "SELECT count(*) FROM big WHERE c IS NOT NULL");
+            w.MyDatabaseSQlite->setProgressHandler(0, {});
+            watch.cancel();
+        });
+        CommitCount commits(*w.MyDatabaseSQlite);
+        slowDown(w);
+        change(*seam, w, "c", "Counter", false, "1");
+        w.MyDatabaseSQlite->setProgressHandler(0, {});
+
+        QVERIFY2(changedWhenCancelled > 0, qPrintable(watch.shown.join('\n')));
+        QVERIFY(changedWhenCancelled < rows);
+        QCOMPARE(committedWhenCancelled, QString("0"));
+        QCOMPARE(commits.commits, 0);
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM big WHERE c IS NOT NULL"), QString("0"));
+        QCOMPARE(errorLogCount(), logged);
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QCOMPARE(w.ListboxDaten()->rows(), rows);
+    }
+
+    // A change of few rows that takes long shows the sheet all the same; a quick
+    // one shows none.
+    void slowSmallChangeShowsTheSheet()
+    {
+        const QString file = bigFile(400);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "big");
+        bool shown = false;
+        ProgressWatch watch([&](const QString&) {
+            shown = true;
+            w.MyDatabaseSQlite->setProgressHandler(0, {});
+        });
+        QElapsedTimer took;
+        took.start();
+        slowDown(w, 1);
+        change(*seam, w, "c", "Counter", false, "1");
+        w.MyDatabaseSQlite->setProgressHandler(0, {});
+        QVERIFY2(shown, qPrintable(QString::number(took.elapsed()) + " ms"));
+        QCOMPARE(unchangedBig(file), QString());
+        QVERIFY(!WindowAblaufbalken::isRunning());
+
+        ProgressWatch quick;
+        change(*seam, w, "c", "Counter", false, "1");
+        QVERIFY(quick.shown.isEmpty());
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // Another program writing the file: the change cannot begin; that is logged
+    // once, and no row is tried or changed.
+    void lockedFileIsLoggedOnce()
+    {
+        const QString file = freshFile();
+        SQLiteDatabase other;
+        other.setDatabaseFile(file);
+        QVERIFY(other.connect());
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "t");
+        QVERIFY(other.sqlExecute("BEGIN IMMEDIATE"));
+        w.MyDatabaseSQlite->setBusyTimeout(20);
+        change(*seam, w, "name", "Text", false, "x");
+        QVERIFY(other.rollback());
+        QCOMPARE(errorLogCount(), logged + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("BEGIN IMMEDIATE TRANSACTION"));
+        QCOMPARE(query(file, QString(), "SELECT group_concat(name, '') FROM t"), QString("abcdef"));
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
     }
 
     // While an operation runs under the progress sheet the button only beeps.

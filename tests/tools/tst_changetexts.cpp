@@ -46,6 +46,30 @@ private slots:
         QCOMPARE(ChangeTexts::counterNext(kMax), kMax);
     }
 
+    // The k-th row's counter is the start counted on k times, stopping at the top
+    // as counterNext does.
+    void counterValue()
+    {
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        QCOMPARE(ChangeTexts::counterValue(10, 0), qint64(10));
+        QCOMPARE(ChangeTexts::counterValue(10, 5), qint64(15));
+        QCOMPARE(ChangeTexts::counterValue(-2, 3), qint64(1));
+        QCOMPARE(ChangeTexts::counterValue(kMax - 2, 2), kMax);
+        QCOMPARE(ChangeTexts::counterValue(kMax - 2, 3), kMax);
+        QCOMPARE(ChangeTexts::counterValue(kMax, 1000000), kMax);
+        qint64 n = kMax - 4;
+        for (int k = 0; k < 8; ++k, n = ChangeTexts::counterNext(n))
+            QCOMPARE(ChangeTexts::counterValue(kMax - 4, k), n);
+    }
+
+    void progressText()
+    {
+        QCOMPARE(ChangeTexts::progressText(0, 20000),
+                 QStringLiteral("Change Field Data: 0 of 20,000 records"));
+        QCOMPARE(ChangeTexts::progressText(1234567, 2000000),
+                 QStringLiteral("Change Field Data: 1,234,567 of 2,000,000 records"));
+    }
+
     void timestampText()
     {
         QCOMPARE(ChangeTexts::timestampText(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 950))),
