@@ -1,9 +1,12 @@
 // Loading a 1,000,000-row, 10-column table into the main grid, against the time the
-// sqlite3 shell takes to print the same rows, and the memory the load needs against
-// the size of the rows as text. Then one scroll to the bottom with a paint.
+// sqlite3 shell takes to print the same rows and the time a bare loop takes to read
+// them, and the memory the load needs against the size of the rows as text. Then
+// one scroll to the bottom with a paint.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_gridload [rows]
-// The last line holds the two ratios: load_ratio (load time / shell time) and
-// memory_ratio (peak memory growth in bytes / characters of all values as text).
+// The last line holds the ratios: load_ratio (first load's time / shell time),
+// bare_ratio (best of three loads / best of three bare loops) and memory_ratio
+// (peak memory growth of the first load in bytes / bytes of all values as text,
+// every value ASCII).
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
@@ -24,6 +27,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <malloc.h>
@@ -171,6 +175,55 @@ bool resetPeak()
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// What the bare loop read of the texts, kept so that no fetch can be left out.
+volatile unsigned char g_touched = 0;
+
+// The least any reader of the rows must do: step `SELECT * FROM t` and fetch every
+// column's text, on a connection of its own. Answers the seconds of the fastest of
+// three runs, and the bytes of text it saw in `bytes`; a negative time on failure.
+double bareLoopSeconds(const QString& file, qint64* bytes)
+{
+    // Opened as the window's connection is: used by one thread only, so the engine
+    // takes no mutex around each call.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    double best = -1;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT * FROM t", -1, &stmt, nullptr) != SQLITE_OK) {
+            best = -1;
+            break;
+        }
+        const int columns = sqlite3_column_count(stmt);
+        qint64 seen = 0;
+        unsigned char touched = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                const unsigned char* text = sqlite3_column_text(stmt, c);
+                if (!text)
+                    continue;
+                seen += sqlite3_column_bytes(stmt, c);
+                touched ^= text[0];
+            }
+        }
+        g_touched = touched;
+        sqlite3_finalize(stmt);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (best < 0 || seconds < best)
+            best = seconds;
+        *bytes = seen;
+    }
+    sqlite3_close(db);
+    return best;
+}
+
 int fail(const QString& text)
 {
     std::fprintf(stderr, "bench_gridload: %s\n", qPrintable(text));
@@ -220,6 +273,11 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("the shell failed: ")
                     + QString::fromLocal8Bit(process.readAllStandardError()).trimmed());
     std::printf("shell_seconds=%.3f\n", shellSeconds);
+    qint64 bareSeen = 0;
+    const double bareSeconds = bareLoopSeconds(file, &bareSeen);
+    if (bareSeconds <= 0)
+        return fail(QStringLiteral("the bare loop could not read the file"));
+    std::printf("bare_seconds=%.3f\n", bareSeconds);
     std::fflush(stdout);
 
     WindowDelvorant w;
@@ -245,6 +303,15 @@ int main(int argc, char** argv)
 
     const int loaded = grid->model() ? grid->model()->rowCount() : 0;
     std::printf("load_seconds=%.3f\n", loadSeconds);
+    // Two more loads of the same rows, for a time as little disturbed by the rest
+    // of the machine as the bare loop's best of three.
+    double bestLoadSeconds = loadSeconds;
+    for (int round = 0; round < 2; ++round) {
+        clock.restart();
+        w.DatabaseDaten(QStringLiteral("t"), QStringLiteral("SELECT * FROM [t]"));
+        bestLoadSeconds = std::min(bestLoadSeconds, clock.nsecsElapsed() / 1e9);
+    }
+    std::printf("best_load_seconds=%.3f\n", bestLoadSeconds);
     std::printf("rows=%d\n", loaded);
     std::printf("peak_growth_mb=%.1f\n", growth / 1048576.0);
     std::printf("text_mb=%.1f\n", textChars / 1048576.0);
@@ -261,7 +328,7 @@ int main(int argc, char** argv)
     if (img.isNull())
         return fail(QStringLiteral("the grid painted nothing"));
     std::printf("scroll_paint_ms=%.1f\n", scrollMs);
-    std::printf("load_ratio=%.2f memory_ratio=%.2f\n", loadSeconds / shellSeconds,
-                double(growth) / double(textChars));
+    std::printf("load_ratio=%.2f bare_ratio=%.2f memory_ratio=%.2f\n", loadSeconds / shellSeconds,
+                bestLoadSeconds / bareSeconds, double(growth) / double(textChars));
     return 0;
 }

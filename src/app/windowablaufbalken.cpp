@@ -174,6 +174,23 @@ bool WindowAblaufbalken::Update(const QString& text, int maximum, int value)
     return abgebrochen_;
 }
 
+bool WindowAblaufbalken::Busy(const QString& text)
+{
+    pulsed_.start();
+    return Update(text, 0, 0);
+}
+
+bool WindowAblaufbalken::Pulse()
+{
+    if (pulsed_.isValid() && !pulsed_.hasExpired(kPulseMs))
+        return abgebrochen_;
+    pulsed_.start();
+    // The indeterminate bar and the wheel move on timers of their own, which run
+    // while events are let through.
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return abgebrochen_;
+}
+
 void WindowAblaufbalken::PushButton1_Action() { abgebrochen_ = true; }
 
 void WindowAblaufbalken::paintEvent(QPaintEvent*)
@@ -204,6 +221,10 @@ void WindowAblaufbalken::closeEvent(QCloseEvent* event)
 
 void WindowAblaufbalken::finish()
 {
+    // A closed sheet is deleted later, when events are let through next; that may
+    // be inside the next operation's ShowMe. That operation gets a new sheet.
+    if (g_sheet == this)
+        g_sheet.clear();
     if (!running_ && g_waiting.empty())
         return;
     running_ = false;

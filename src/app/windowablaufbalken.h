@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -43,6 +44,15 @@ public:
     // redraws them, lets pending events through for a moment and answers whether the
     // user has pressed "Cancel" since this sheet was created.
     bool Update(const QString& text, int maximum, int value);
+    // Busy mode, for work that reports no steps of its own (an engine call that
+    // runs until it is done): Busy shows the status line over an indeterminate
+    // bar and has it drawn; Pulse, called as often as the work allows (an engine
+    // progress handler), lets the bar and the wheel move at most every
+    // kPulseMs, and lets events through as Update does. Both answer whether
+    // the user has pressed "Cancel".
+    bool Busy(const QString& text);
+    bool Pulse();
+    static constexpr int kPulseMs = 50;
 
     // Closes the sheet when the operation ends; the sheet is gone afterwards. Any
     // other close (the window system, a key, closing all windows) is refused.
@@ -74,4 +84,5 @@ private:
     bool abgebrochen_ = false;
     bool running_ = false;
     bool closing_ = false;
+    QElapsedTimer pulsed_;
 };

@@ -1,8 +1,11 @@
 #include "controls/qvlistboxprinter.h"
 
 #include "app/moduleglobal.h"
+#include "app/windowablaufbalken.h"
 #include "platform/dialogseam.h"
+#include "platform/printoutputfile.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPrinter>
 #include <QTextOption>
@@ -10,6 +13,8 @@
 namespace {
 
 constexpr int kFooterBand = 28;
+// The progress sheet is redrawn at most this often (milliseconds).
+constexpr qint64 kProgressMs = 50;
 
 // Wraps at word boundaries, or anywhere in a word longer than the line.
 QTextOption wrapping()
@@ -38,7 +43,7 @@ qvListboxPrinter::~qvListboxPrinter() = default;
 
 bool qvListboxPrinter::cancelled() const
 {
-    return !Printer || Printer->printerState() == QPrinter::Aborted;
+    return stopped_ || !Printer || Printer->printerState() == QPrinter::Aborted;
 }
 
 // The list's font with its size taken as points of the page.
@@ -77,13 +82,28 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
         return;
     }
 
+    // A file is written under a new name and takes its place only when complete.
+    PrintOutputFile output(*printer);
     QPainter g;
-    if (!g.begin(printer)) {
+    if (!output.ready() || !g.begin(printer)) {
         source = nullptr;
         return;
     }
     Printer = printer;
+    stopped_ = false;
     pageNumber = 0;
+    // Laying out and writing a long list takes a while: the progress sheet shows
+    // how far it got and offers Cancel.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(progressWindow, true);
+    QElapsedTimer shown;
+    const auto progress = [&](int row) {
+        if (shown.isValid() && !shown.hasExpired(kProgressMs))
+            return;
+        shown.start();
+        if (sheet->Update(QStringLiteral("Printing page %1...").arg(pageNumber), list.rowCount(), row))
+            stopped_ = true;
+    };
     // One unit of the drawing is one point of the page.
     const double unitsPerPoint = printer->resolution() / 72.0;
     g.scale(unitsPerPoint, unitsPerPoint);
@@ -104,6 +124,9 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
     int y = printHeaders(0, g, columnScale, lefts) + 3;
     int pageTop = y;
     for (int row = 0; row < list.rowCount() && !cancelled(); ++row) {
+        progress(row);
+        if (cancelled())
+            break;
         const int height = rowHeight(row, g, lefts);
         // A row that would run into the footer starts the next page, unless it already
         // stands at the top of one: then it is too tall for any page and is cut off.
@@ -132,7 +155,17 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
     }
     printVerticalLines(g, lefts);
 
-    g.end();
+    if (!cancelled())
+        sheet->Update(QStringLiteral("Writing %1 pages...").arg(pageNumber), list.rowCount(),
+                      list.rowCount());
+    // A job for a printer is withdrawn; a file is not put in place.
+    const bool stopped = cancelled();
+    if (stopped && printer->outputFormat() != QPrinter::PdfFormat)
+        printer->abort();
+    const bool written = g.end();
+    if (!stopped && written)
+        output.commit();
+    sheet->close();
     Printer = nullptr;
     source = nullptr;
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPointer>
+#include <QWidget>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -71,8 +73,14 @@ public:
     // origin at that area's top left; the size is the area's.
     std::function<int(QPainter& g, const QSize& area)> DrawHeader;
 
+    // The window over which the progress sheet of a print is shown; none: the
+    // sheet stands on its own.
+    QPointer<QWidget> progressWindow;
+
     // Asks for the page setup when there is none yet, then for the print dialog, and
-    // prints the list. With fitToWidth the columns are scaled to the printable width.
+    // prints the list under the progress sheet, which offers Cancel. With fitToWidth
+    // the columns are scaled to the printable width. A PDF file appears only when
+    // the whole job was written; a cancelled job leaves an existing file as it was.
     virtual void Print(const PrintableList& list, bool fitToWidth, const QString& table,
                        const QString& database);
 
@@ -95,10 +103,12 @@ private:
     int rightEdge(const QList<int>& lefts) const;
     int scaledWidth(int column) const;
     QFont listFont() const;
+    // The job was cancelled, by the user on the progress sheet or by the printer.
     bool cancelled() const;
 
     float columnScale = 0;
     QPrinter* Printer = nullptr;
     int lastPixel = 0;
     QSize surface_;
+    bool stopped_ = false;
 };

@@ -3,6 +3,7 @@
 #include "app/filetypes.h"
 #include "app/helpers.h"
 #include "app/windowerrorlog.h"
+#include "mainwindow/menutexts.h"
 #include "platform/dialogseam.h"
 #include "tools/windowpassword.h"
 
@@ -64,7 +65,9 @@ void WindowDelvorant::DatabaseBackup()
     QString key = WindowPassword::ShowMe(this, QStringLiteral("Encrypt"),
                                          QStringLiteral("Without Encryption"));
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    const bool written = db.backUpToFile(target, key);
+    bool written = false;
+    runUnderBusySheet(MenuTexts::backupLabel(GetDatabaseName()),
+                      [&] { written = db.backUpToFile(target, key); });
     key.fill(QLatin1Char(' '));
     if (!written) {
         const QString reason = db.errorMessage();

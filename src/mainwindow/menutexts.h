@@ -10,5 +10,9 @@ inline const QString kOptimize = QStringLiteral("PRAGMA optimize");
 
 // The progress sheet's line while a database is vacuumed.
 QString vacuumLabel(const QString& databaseName);
+// The progress sheet's lines while a database is encrypted, decrypted or backed up.
+QString encryptLabel(const QString& databaseName);
+QString decryptLabel(const QString& databaseName);
+QString backupLabel(const QString& databaseName);
 
 } // namespace MenuTexts

@@ -427,6 +427,11 @@ public:
     void DatabaseBackup();
     // Runs the script of the script sheet as one transaction, then re-reads the tables.
     void DatabaseExecute();
+    // Runs `work`, an engine call that reports no progress of its own, under the
+    // progress sheet in busy mode with the status line `label`: the sheet is drawn
+    // before the call and keeps moving while the engine works on this window's
+    // connection. The sheet is closed when `work` returns.
+    void runUnderBusySheet(const QString& label, const std::function<void()>& work);
 
     // ---- Query analysis (mainwindow/grids/windowdelvorant_analysis.cpp) --------
 

@@ -360,6 +360,7 @@ void WindowDelvorant::CreateControls()
     printer.UsePageNumbers = true;
     printer.NumberOrientation = 1;
     printer.pageNumber = 0;
+    printer.progressWindow = this;
 
     c.BevelButtonRecords = makeBevelButton(area, QStringLiteral("BevelButtonRecords"), QString());
     place(c.BevelButtonRecords, {1043, 59, 119, 22}, T | R);

@@ -63,16 +63,33 @@ bool WindowDelvorant::_ToolsVacuum_Action()
         return true;
     if (!FRAGE(this, QStringLiteral("Do you really want to vacuum the Database?"), QString()))
         return true;
+    const QString label = MenuTexts::vacuumLabel(GetDatabaseName());
+    runUnderBusySheet(label, [this, &label] {
+        MyDatabaseSQlite->sqlExecute(MenuTexts::kVacuum);
+        // Checked at once: the update below lets events through.
+        IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsVacuum"),
+                                 MenuTexts::kVacuum);
+        WindowAblaufbalken::instance()->Update(label, 1, 1);
+    });
+    return true;
+}
+
+void WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work)
+{
+    // Engine steps between two looks at the clock; the sheet moves at most every
+    // WindowAblaufbalken::kPulseMs.
+    constexpr int kPulseSteps = 20000;
     WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
     sheet->ShowMe(this, false);
-    sheet->Update(MenuTexts::vacuumLabel(GetDatabaseName()), 1, 0);
-    MyDatabaseSQlite->sqlExecute(MenuTexts::kVacuum);
-    // Checked at once: the update below lets events through.
-    IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsVacuum"),
-                             MenuTexts::kVacuum);
-    sheet->Update(MenuTexts::vacuumLabel(GetDatabaseName()), 1, 1);
+    sheet->Busy(label);
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    db.setProgressHandler(kPulseSteps, [sheet] {
+        sheet->Pulse();
+        return false;
+    });
+    work();
+    db.setProgressHandler(0, {});
     sheet->close();
-    return true;
 }
 
 bool WindowDelvorant::_ToolsOptimize_Action()
@@ -94,7 +111,8 @@ bool WindowDelvorant::_ToolsOptimize_Action()
 // come back, the buttons that need it follow.
 bool WindowDelvorant::_ToolsDecryptDatabase_Action()
 {
-    MyDatabaseSQlite->decrypt();
+    runUnderBusySheet(MenuTexts::decryptLabel(GetDatabaseName()),
+                      [this] { MyDatabaseSQlite->decrypt(); });
     updateEditLinksEnabled();
     if (IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"),
                                  QStringLiteral("Decrypt")))
@@ -107,7 +125,8 @@ bool WindowDelvorant::_ToolsEncryptDatabase_Action()
     QString key = WindowPassword::ShowMe(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
     if (key.isEmpty())
         return true;
-    MyDatabaseSQlite->encrypt(key);
+    runUnderBusySheet(MenuTexts::encryptLabel(GetDatabaseName()),
+                      [this, &key] { MyDatabaseSQlite->encrypt(key); });
     key.fill(QLatin1Char(' '));
     updateEditLinksEnabled();
     // The log names the operation, never the key.

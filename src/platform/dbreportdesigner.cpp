@@ -1,10 +1,13 @@
 #include "platform/dbreportdesigner.h"
 
+#include "app/windowablaufbalken.h"
 #include "platform/dbreportprint.h"
 #include "platform/dialogseam.h"
+#include "platform/printoutputfile.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +21,8 @@
 namespace {
 
 enum Column { FieldColumn, TitleColumn, WidthColumn };
+// The progress sheet of a print is redrawn at most this often (milliseconds).
+constexpr qint64 kProgressMs = 50;
 
 } // namespace
 
@@ -162,7 +167,34 @@ void ReportDesigner::printReport()
     setUpPrinter(printer);
     if (!dialogs().printDialog(&printer, this))
         return;
-    if (!ReportPrint::paintReport(printer, definition(), rows_))
+    // A file is written under a new name and takes its place only when complete.
+    PrintOutputFile output(printer);
+    if (!output.ready()) {
+        dialogs().message(this, QMessageBox::Warning, QStringLiteral("The report could not be printed."),
+                          output.errorString());
+        return;
+    }
+    // A long report takes a while: the progress sheet shows the page reached and
+    // offers Cancel.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(this, true);
+    const int rowCount = int(rows_.rows.size());
+    bool stopped = false;
+    QElapsedTimer shown;
+    const bool painted = ReportPrint::paintReport(printer, definition(), rows_, [&](int page, int row) {
+        if (shown.isValid() && !shown.hasExpired(kProgressMs))
+            return false;
+        shown.start();
+        stopped = sheet->Update(QStringLiteral("Printing page %1...").arg(page), rowCount, row);
+        return stopped;
+    });
+    sheet->close();
+    if (stopped)
+        return;
+    if (!painted)
         dialogs().message(this, QMessageBox::Warning, QStringLiteral("The report could not be printed."),
                           QStringLiteral("The printer could not be started."));
+    else if (!output.commit())
+        dialogs().message(this, QMessageBox::Warning, QStringLiteral("The report could not be printed."),
+                          output.errorString());
 }

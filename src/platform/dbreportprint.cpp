@@ -50,7 +50,8 @@ Layout columnLayout(const ReportDefinition& definition, const QStringList& field
 
 } // namespace
 
-bool paintReport(QPrinter& printer, const ReportDefinition& definition, const ReportRows& rows)
+bool paintReport(QPrinter& printer, const ReportDefinition& definition, const ReportRows& rows,
+                 const std::function<bool(int page, int row)>& progress)
 {
     QPainter g;
     if (!g.begin(&printer))
@@ -107,10 +108,17 @@ bool paintReport(QPrinter& printer, const ReportDefinition& definition, const Re
 
     startPage();
     int rowsOnPage = 0;
-    for (const QStringList& row : rows.rows) {
+    for (qsizetype r = 0; r < rows.rows.size(); ++r) {
+        const QStringList& row = rows.rows.at(r);
         // A page too small for even one row still takes one, so that no page
         // goes out without rows.
-        if (y + lineHeight > page.height() - footHeight && rowsOnPage > 0) {
+        const bool pageFull = y + lineHeight > page.height() - footHeight && rowsOnPage > 0;
+        if (progress && progress(pageFull ? pageNumber + 1 : pageNumber, int(r))) {
+            if (printer.outputFormat() != QPrinter::PdfFormat)
+                printer.abort();
+            break;
+        }
+        if (pageFull) {
             startPage();
             rowsOnPage = 0;
         }

@@ -29,6 +29,22 @@ std::unique_ptr<DialogSeam>& installed()
 
 QWidget* topLevelOf(QWidget* w) { return w ? w->window() : nullptr; }
 
+// Runs a modal dialog. A dialog that has closed still shows on the windows below
+// it until they are drawn again, which happens only when the event loop runs
+// next: work the caller starts at once (a dump, a backup) would leave it on the
+// screen for the whole run. So the windows are drawn and put on the screen
+// before the caller goes on. They are drawn directly rather than by letting
+// events through, which could run a deferred close or deletion of the very
+// window the caller is about to work on.
+int runModal(QDialog& dialog)
+{
+    const int result = dialog.exec();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &dialog && w->isVisible())
+            w->repaint();
+    return result;
+}
+
 // Gives the files a file dialog lists their icon and type from the name alone. Qt's
 // own provider asks the MIME database (and the platform theme), which open and read
 // every file whose name does not settle its type, a .sqlite or .db file among them.
@@ -105,7 +121,7 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& pa
             dialog.selectFile(info.fileName());
         }
     }
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
 }
@@ -248,7 +264,7 @@ void QtDialogSeam::message(QWidget* parent, QMessageBox::Icon icon, const QStrin
                     topLevelOf(parent));
     box.setInformativeText(informative);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
+    runModal(box);
 }
 
 bool QtDialogSeam::question(QWidget* parent, const QString& text, const QString& informative)
@@ -258,7 +274,7 @@ bool QtDialogSeam::question(QWidget* parent, const QString& text, const QString&
     box.setInformativeText(informative);
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    return box.exec() == QMessageBox::Yes;
+    return runModal(box) == QMessageBox::Yes;
 }
 
 QString QtDialogSeam::openFile(QWidget* parent, const QString& caption, const QString& directory,
@@ -276,13 +292,13 @@ QString QtDialogSeam::saveFile(QWidget* parent, const QString& caption, const QS
 bool QtDialogSeam::pageSetup(QPrinter* printer, QWidget* parent)
 {
     QPageSetupDialog dialog(printer, topLevelOf(parent));
-    return dialog.exec() == QDialog::Accepted;
+    return runModal(dialog) == QDialog::Accepted;
 }
 
 bool QtDialogSeam::printDialog(QPrinter* printer, QWidget* parent)
 {
     QPrintDialog dialog(printer, topLevelOf(parent));
-    if (dialog.exec() != QDialog::Accepted)
+    if (runModal(dialog) != QDialog::Accepted)
         return false;
     // Where the dialog's own Print button could not be guarded, the printout still
     // never goes into a database in use.
@@ -293,7 +309,7 @@ bool QtDialogSeam::printDialog(QPrinter* printer, QWidget* parent)
 int QtDialogSeam::exec(QDialog* dialog)
 {
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
-    return dialog->exec();
+    return runModal(*dialog);
 }
 
 QAction* QtDialogSeam::popup(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }

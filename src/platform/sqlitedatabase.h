@@ -115,6 +115,8 @@ public:
     // Up to this size (all pages, those in the -wal included) the quick check
     // takes a few milliseconds.
     static constexpr qint64 kQuickCheckBytes = 512 * 1024;
+    // Pages the backup copies between two calls of the progress handler.
+    static constexpr int kBackupStepPages = 256;
     // Finalises every statement still open, then closes. Harmless when closed.
     void close();
 
@@ -212,7 +214,8 @@ public:
     bool attachDatabase(const SQLiteDatabase& source, const QString& alias);
     bool detachDatabase(const QString& alias);
     // Calls `handler` every `steps` engine steps of the statements that run from
-    // now on; when it answers true the running statement stops with code 9
+    // now on, and between the steps of a backup (kBackupStepPages pages each);
+    // when it answers true the running statement or backup stops with code 9
     // (SQLITE_INTERRUPT). An empty handler removes it. The handler must not use
     // this connection.
     void setProgressHandler(int steps, std::function<bool()> handler);

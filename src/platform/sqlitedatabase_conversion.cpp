@@ -326,16 +326,24 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
     // A step waits for a lock up to the busy timeout. A file still locked after
     // another busy timeout is held by another program, which may keep it for
     // ever: the backup gives up rather than freeze the window.
+    // The copy goes in steps of some pages, so that a progress handler set on
+    // this connection is asked between them as it is during a statement.
     QElapsedTimer blocked;
     int rc;
     for (;;) {
-        rc = sqlite3_backup_step(backup, -1);
+        rc = sqlite3_backup_step(backup, kBackupStepPages);
         const bool locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
         if (rc != SQLITE_OK && !locked)
             break;
-        if (!locked)
+        if (!locked) {
             blocked.invalidate();
-        else if (!blocked.isValid())
+            if (conn_->progress && conn_->progress()) {
+                rc = SQLITE_INTERRUPT;
+                break;
+            }
+            continue;
+        }
+        if (!blocked.isValid())
             blocked.start();
         else if (blocked.hasExpired(busyTimeoutMs_))
             break;

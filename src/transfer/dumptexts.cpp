@@ -185,4 +185,9 @@ QString generatedColumnsQuery()
     return QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden IN (2, 3)");
 }
 
+QString progressText(const QString& table, qint64 records)
+{
+    return QStringLiteral("Dump %1: %2 records...").arg(table).arg(records);
+}
+
 } // namespace DumpTexts

@@ -52,4 +52,7 @@ void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet
 // cannot write them, their values follow from the others.
 QString generatedColumnsQuery();
 
+// The progress sheet's line while a table is dumped: "Dump <table>: <n> records...".
+QString progressText(const QString& table, qint64 records);
+
 } // namespace DumpTexts

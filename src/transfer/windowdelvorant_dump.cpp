@@ -2,12 +2,14 @@
 
 #include "app/filetypes.h"
 #include "app/helpers.h"
+#include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
 #include "platform/dialogseam.h"
 #include "platform/recordset.h"
 #include "schema/indexviewtexts.h"
 #include "transfer/dumptexts.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
@@ -21,6 +23,8 @@ namespace {
 
 const QString kPlaceTable = QStringLiteral("WindowDelvorant.DatabaseDumpTableFile.Table");
 const QString kPlaceData = QStringLiteral("WindowDelvorant.DatabaseDumpTableFile.Data");
+// The progress sheet is redrawn at most this often (milliseconds).
+constexpr qint64 kProgressMs = 50;
 
 } // namespace
 
@@ -40,8 +44,18 @@ void WindowDelvorant::BevelButtonDumpTable_Action()
                                             FileTypes::ExportText().filter());
     if (file.isEmpty())
         return;
+    // The records are written under the progress sheet, which counts them and
+    // offers Cancel; a cancelled dump leaves no file and an existing one as it was.
     QString failure;
-    if (!DatabaseDumpTableFile(CurrentTable, SearchControlSQLdaten()->Suchtext(), file, &failure)) {
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    sheet->ShowMe(this, true);
+    const bool written = DatabaseDumpTableFile(CurrentTable, SearchControlSQLdaten()->Suchtext(),
+                                               file, &failure);
+    const bool cancelled = sheet->Abgebrochen();
+    sheet->close();
+    if (cancelled)
+        return;
+    if (!written) {
         dialogs().message(this, QMessageBox::Warning, QStringLiteral("The dump was not written."),
                           failure);
         return;
@@ -126,10 +140,21 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     }
     const QByteArray start = DumpTexts::insertStart(tableInSql, columns);
 
-    // One entry per record, built in one reused buffer and written at once.
+    // One entry per record, built in one reused buffer and written at once. A
+    // progress sheet shown by the caller counts the records, at most every
+    // kProgressMs, and its Cancel ends the dump without a file.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::isRunning(this) ? WindowAblaufbalken::instance()
+                                                                      : nullptr;
+    QElapsedTimer shown;
+    qint64 records = 0;
     QByteArray line;
     line.reserve(64 * 1024);
-    for (; !data->eof(); data->moveNext()) {
+    for (; !data->eof(); data->moveNext(), ++records) {
+        if (sheet && (!shown.isValid() || shown.hasExpired(kProgressMs))) {
+            shown.start();
+            if (sheet->Update(DumpTexts::progressText(table, records), 0, 0))
+                return fail(QStringLiteral("The dump was cancelled."));
+        }
         line.truncate(0);
         DumpTexts::appendInsertEntry(line, start, *data, written);
         if (out.write(line) != line.size())

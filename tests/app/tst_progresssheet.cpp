@@ -3,6 +3,7 @@
 #include "support/scripteddialogs.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -57,6 +58,40 @@ private slots:
         // The next operation starts uncancelled.
         sheet()->ShowMe(nullptr, true);
         QVERIFY(!sheet()->Update("Again", 0, 0));
+    }
+
+    // Two operations one right after the other, with no turn of the event loop
+    // between them: the first one's sheet is deleted when events are let through,
+    // which happens inside the second one's ShowMe. The second one gets a sheet of
+    // its own that lives through its run.
+    void nextOperationRightAfterAClose()
+    {
+        sheet()->ShowMe(nullptr, false);
+        QVERIFY(!sheet()->Update("First", 1, 1));
+        sheet()->close();
+        QPointer<WindowAblaufbalken> next = WindowAblaufbalken::instance();
+        next->ShowMe(nullptr, true);
+        QVERIFY(next);
+        QVERIFY(WindowAblaufbalken::isRunning());
+        clickCancelLater();
+        QVERIFY(next->Update("Second", 1, 0));
+    }
+
+    // Busy mode: the bar is indeterminate, and work that cannot report steps lets
+    // the sheet move, and a Cancel through, when it calls Pulse, at most every
+    // kPulseMs.
+    void busyModeAndPulse()
+    {
+        sheet()->ShowMe(nullptr, true);
+        QVERIFY(!sheet()->Update("Counting", 10, 4));
+        QVERIFY(!sheet()->Busy("Working"));
+        QCOMPARE(sheet()->Label1()->text(), QStringLiteral("Working"));
+        QCOMPARE(sheet()->ProgressBar1()->maximum(), 0);
+        QCOMPARE(sheet()->ProgressBar1()->value(), 0);
+        clickCancelLater();
+        QVERIFY(!sheet()->Pulse()); // too soon after Busy: nothing let through
+        QTest::qSleep(WindowAblaufbalken::kPulseMs + 10);
+        QVERIFY(sheet()->Pulse());
     }
 
     void withoutCancelButton()

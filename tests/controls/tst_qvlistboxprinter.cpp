@@ -1,10 +1,13 @@
 #include "app/moduleglobal.h"
 #include "controls/qvlistboxprinter.h"
+#include "support/progresswatch.h"
 #include "support/scripteddialogs.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -315,6 +318,99 @@ private slots:
         for (int p = 1; p <= pages; ++p)
             QVERIFY(pageText(pdf, p).contains("Letterhead"));
         verifyRowsAboveFooter(pdfWords(pdf));
+    }
+
+    // A long list prints under the progress sheet, which shows the page reached and
+    // offers Cancel; the file appears whole, with every row, and nothing else is
+    // left in its folder.
+    void longListUnderTheProgressSheet()
+    {
+        ScopedDialogs seam;
+        seam->answerPageSetup(true);
+        const int rows = 3503;
+        TestList list = numberedList(rows);
+        qvListboxPrinter printer;
+        QTemporaryDir out;
+        const QString pdf = out.filePath("long.pdf");
+        answerPdf(*seam, pdf);
+        bool sheetShown = false;
+        ProgressWatch watch([&](const QString&) {
+            WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+            sheetShown = sheetShown
+                         || (sheet->isVisible() && sheet->PushButton1()->isVisible() && !QFile::exists(pdf));
+        });
+        printer.Print(list, true, "Lang", "D");
+        QVERIFY(sheetShown);
+        QCOMPARE(watch.shown.first(), QString("Printing page 1...|%1|0").arg(rows));
+        QVERIFY(!WindowAblaufbalken::isRunning());
+
+        const int pages = pdfPages(pdf);
+        QCOMPARE(printer.pageNumber, pages);
+        QVERIFY(pages > 50);
+        QVERIFY(pageText(pdf, pages).contains(QString("Page: %1").arg(pages)));
+        QStringList names;
+        int lastPage = 0;
+        for (const Word& w : pdfWords(pdf))
+            if (w.text.startsWith('R')) {
+                names << w.text;
+                lastPage = w.page;
+            }
+        QCOMPARE(names.size(), rows);
+        QCOMPARE(names.last(), QString("R%1").arg(rows));
+        QCOMPARE(lastPage, pages);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"long.pdf"});
+        QCOMPARE(ModuleGlobal::pageSetup->outputFileName(), pdf);
+    }
+
+    // Cancel on the progress sheet ends the job: no file appears, and a file that
+    // stood at the target is left as it was; nothing else is left in the folder,
+    // and the next print dialog offers the same file again.
+    void cancelLeavesNoPartialFile_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("file already there") << true;
+    }
+
+    void cancelLeavesNoPartialFile()
+    {
+        QFETCH(bool, existing);
+        ScopedDialogs seam;
+        seam->answerPageSetup(true);
+        TestList list = numberedList(3503);
+        qvListboxPrinter printer;
+        QTemporaryDir out;
+        const QString pdf = out.filePath("cancelled.pdf");
+        const QByteArray old = "an older printout";
+        if (existing) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        answerPdf(*seam, pdf);
+        // Cancel is pressed when the sheet shows a page after the first.
+        int cancelledOnPage = 0;
+        ProgressWatch watch([&watch, &cancelledOnPage](const QString& text) {
+            if (watch.shown.size() != 2)
+                return;
+            cancelledOnPage = QString(text).remove("Printing page ").remove("...").toInt();
+            watch.cancel();
+        });
+        printer.Print(list, true, "T", "D");
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QVERIFY(cancelledOnPage >= 2);
+        QCOMPARE(printer.pageNumber, cancelledOnPage); // no page laid out after the Cancel
+
+        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        if (existing) {
+            QCOMPARE(left, QStringList{"cancelled.pdf"});
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+        } else {
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+        }
+        QCOMPARE(ModuleGlobal::pageSetup->outputFileName(), pdf);
     }
 
 private:

@@ -1,9 +1,11 @@
+#include "app/filetypes.h"
 #include "app/moduleglobal.h"
 #include "app/windowablaufbalken.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
 #include "support/menufixture.h"
+#include "support/progresswatch.h"
 
 #include <QPointer>
 #include <QPrinter>
@@ -57,7 +59,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        FileTypes::_Initialize(); // done at start by the application
+    }
 
     void everyItemIsOffered()
     {
@@ -134,6 +140,75 @@ private slots:
         QVERIFY(seam->callsOf("message").isEmpty());
         QVERIFY(!WindowAblaufbalken::isRunning());
         QVERIFY(w.MyDatabaseSQlite->rollback());
+    }
+
+    // Work that the engine does in one call, without steps it could report, runs
+    // under the progress sheet in busy mode: the sheet is shown and drawn, with an
+    // indeterminate bar, before the engine starts, and is gone when it is done.
+    void longWorkShowsTheBusySheet_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("vacuum") << "ToolsVacuum" << "Vacuum busy.sqlite Database...";
+        QTest::newRow("backup") << "ToolsBackup" << "Backup busy.sqlite Database...";
+        QTest::newRow("encrypt") << "ToolsEncryptDatabase" << "Encrypt busy.sqlite Database...";
+        QTest::newRow("decrypt") << "ToolsDecryptDatabase" << "Decrypt busy.sqlite Database...";
+    }
+
+    void longWorkShowsTheBusySheet()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, label);
+        const QString key = item == "ToolsDecryptDatabase" ? "k" : QString();
+        const QString path = freshFile("busy.sqlite", key,
+                                       "CREATE TABLE big (b);"
+                                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                                       " INSERT INTO big SELECT randomblob(1000) FROM n;"
+                                       "DELETE FROM big WHERE rowid > 1000;");
+        QVERIFY(!path.isEmpty());
+        const QString backup = dir_.filePath("busy backup.sqlite");
+        QFile::remove(backup);
+        ScopedDialogs seam;
+        if (!key.isEmpty())
+            answerPassword(*seam, key, "OK", "Cancel");
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+
+        // What the engine has done when the sheet is first drawn with its line.
+        const auto workDone = [&] {
+            if (item == "ToolsVacuum")
+                return query(path, key, "PRAGMA freelist_count") == "0";
+            if (item == "ToolsBackup")
+                return QFile::exists(backup);
+            if (item == "ToolsEncryptDatabase")
+                return query(path, QString(), "SELECT count(*) FROM big") == "error 26";
+            return query(path, QString(), "SELECT count(*) FROM big") == "1000";
+        };
+        QVERIFY(!workDone());
+        bool drawnBeforeWork = false;
+        ProgressWatch watch([&](const QString& text) {
+            WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+            if (text == label && sheet->isVisible() && sheet->ProgressBar1()->maximum() == 0
+                && watch.shown.size() == 1)
+                drawnBeforeWork = !workDone();
+        });
+        if (item == "ToolsVacuum")
+            seam->answerQuestion(true);
+        if (item == "ToolsBackup") {
+            seam->answerSaveFile(backup);
+            answerPassword(*seam, QString(), "Encrypt", "Without Encryption");
+        }
+        if (item == "ToolsEncryptDatabase")
+            answerPassword(*seam, "new key", "OK", "Cancel");
+        QVERIFY(choose(&w, item));
+        QVERIFY2(!watch.shown.isEmpty(), "no progress sheet");
+        QCOMPARE(watch.shown.first(), label + "|0|0");
+        QVERIFY(drawnBeforeWork);
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QVERIFY(workDone());
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
     }
 
     void optimize()

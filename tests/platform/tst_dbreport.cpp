@@ -3,8 +3,10 @@
 #include "platform/dbreportprint.h"
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
+#include "support/progresswatch.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -308,6 +310,95 @@ private slots:
             QCOMPARE(text.count("Page "), pages);
             QCOMPARE(text.count("numbers"), pages);
             QVERIFY(text.contains(QString("row%1").arg(rowCount)));
+        }
+    }
+
+    // The designer's Print of a long report runs under the progress sheet with
+    // Cancel: done, the file holds every page; cancelled, no file appears and a
+    // file that stood at the target is left as it was, with nothing beside it.
+    void longPrintUnderTheSheet_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("printed whole") << false << true;
+        QTest::newRow("cancelled, no file before") << true << false;
+        QTest::newRow("cancelled, file already there") << true << true;
+    }
+    void longPrintUnderTheSheet()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, existing);
+        const int rowCount = 3503;
+        ReportRows rows;
+        rows.fields = {"n"};
+        for (int i = 1; i <= rowCount; ++i)
+            rows.rows.append({QString("row%1").arg(i)});
+        QTemporaryDir out;
+        const QString pdf = out.filePath("report.pdf");
+        const QByteArray old = "an older printout";
+        if (existing) {
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+
+        ScopedDialogs seam;
+        DBReport report;
+        report.Name = "numbers";
+        report.PrinterSettings = "paper=595x842;margins=36,36,36,36";
+        report.RecordSet(0, rows);
+        bool overTheDesigner = false;
+        int cancelledOnPage = 0;
+        ProgressWatch watch([&](const QString& text) {
+            WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+            overTheDesigner = overTheDesigner
+                              || (sheet->isVisible() && sheet->PushButton1()->isVisible()
+                                  && qobject_cast<ReportDesigner*>(sheet->parentWidget()));
+            if (cancel && watch.shown.size() == 2) {
+                cancelledOnPage = QString(text).remove("Printing page ").remove("...").toInt();
+                watch.cancel();
+            }
+        });
+        seam->answerDialog([](QDialog* d) {
+            qobject_cast<ReportDesigner*>(d)->printButton()->click();
+            return int(QDialog::Rejected);
+        });
+        seam->answerPrint(true, [pdf](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+        });
+        report.Designer(true);
+        QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QVERIFY(overTheDesigner);
+        QCOMPARE(watch.shown.first(), QString("Printing page 1...|%1|0").arg(rowCount));
+        QVERIFY(!WindowAblaufbalken::isRunning());
+
+        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
+        if (!cancel) {
+            QCOMPARE(left, QStringList{"report.pdf"});
+            QProcess p;
+            p.start("pdfinfo", {pdf});
+            QVERIFY(p.waitForFinished(60000));
+            const int pages = QRegularExpression("Pages:\\s+(\\d+)")
+                                  .match(QString::fromUtf8(p.readAllStandardOutput()))
+                                  .captured(1)
+                                  .toInt();
+            QVERIFY(pages > 20);
+            const QString text = pdfText(pdf);
+            QCOMPARE(text.count("Page "), pages);
+            QVERIFY(text.contains(QString("Page %1").arg(pages)));
+            QVERIFY(text.contains(QString("row%1").arg(rowCount)));
+            return;
+        }
+        QVERIFY(cancelledOnPage >= 2);
+        if (existing) {
+            QCOMPARE(left, QStringList{"report.pdf"});
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), old);
+        } else {
+            QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
         }
     }
 

@@ -371,6 +371,52 @@ private slots:
         QCOMPARE(summary(source, from), QStringLiteral("alpha,beta,gamma|7|4242"));
     }
 
+    // A backup asks the progress handler between its steps, so that the window can
+    // show it is at work; a handler that answers true stops the backup, and the
+    // target is left as it was with nothing beside it.
+    void backupAsksTheProgressHandler_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("encrypted") << QStringLiteral("k");
+    }
+    void backupAsksTheProgressHandler()
+    {
+        QFETCH(QString, key);
+        const QString tag = key.isEmpty() ? "plain" : "encrypted";
+        const QString source = path("steps-" + tag + ".sqlite");
+        makeSample(source, key);
+        SQLiteDatabase db;
+        db.setDatabaseFile(source);
+        db.setEncryptionKey(key);
+        QVERIFY(db.connect());
+        // Enough pages for several steps of the backup.
+        QVERIFY(db.sqlExecute("CREATE TABLE big (b);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+                              " INSERT INTO big SELECT randomblob(1000) FROM n;"));
+        const QString target = path("steps-" + tag + " copy.sqlite");
+        int asked = 0;
+        db.setProgressHandler(1000000, [&asked] { return ++asked, false; });
+        QVERIFY2(db.backUpToFile(target, key), qPrintable(db.errorMessage()));
+        QVERIFY(asked >= 3);
+        QCOMPARE(summary(target, key), QStringLiteral("alpha,beta,gamma|7|4242"));
+
+        const QByteArray before = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(db.sqlExecute("DELETE FROM t"));
+        db.setProgressHandler(1000000, [] { return true; });
+        QVERIFY(!db.backUpToFile(target, key));
+        QCOMPARE(db.errorCode(), 9); // SQLITE_INTERRUPT
+        db.setProgressHandler(0, {});
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() == before);
+        QCOMPARE(QDir(dir_.path()).entryList({".steps-" + tag + "*"}, QDir::Hidden | QDir::Files),
+                 QStringList());
+    }
+
     void failedConversionLeavesTheFile()
     {
         const QString file = path("keep.sqlite");

@@ -4,6 +4,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/progresswatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,6 +260,63 @@ private slots:
         QVERIFY(readAll(target).startsWith("CREATE TABLE IF NOT EXISTS Small"));
         QVERIFY(!readAll(target).contains('o' + QByteArray("ooo")));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+    }
+
+    // The records are written under the progress sheet over the window, which
+    // counts them: done, the file is whole; Cancel leaves no file, or the file
+    // that stood there as it was, nothing beside it, and no message.
+    void underTheProgressSheet_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("written whole") << false << false;
+        QTest::newRow("cancelled, no file before") << true << false;
+        QTest::newRow("cancelled, file already there") << true << true;
+    }
+
+    void underTheProgressSheet()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(bool, existing);
+        ScopedDialogs seam;
+        const QString db = dir_.filePath(QStringLiteral("many%1.sqlite").arg(++files_));
+        QVERIFY(makeDatabase(db, QString(),
+                             "CREATE TABLE Many (id INTEGER PRIMARY KEY, t TEXT);"
+                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
+                             " INSERT INTO Many SELECT i, printf('text %d', i) FROM n;"));
+        const QString folder = newFolder();
+        const QString target = folder + "/many.txt";
+        const QByteArray old = "an older dump";
+        if (existing)
+            QVERIFY(writeAll(target, old));
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        selectTable(w, "Many");
+        bool overTheWindow = false;
+        ProgressWatch watch([&](const QString& text) {
+            WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+            overTheWindow = overTheWindow
+                            || (WindowAblaufbalken::isRunning(&w) && sheet->PushButton1()->isVisible()
+                                && text.startsWith("Dump Many: "));
+            if (cancel)
+                watch.cancel();
+        });
+        dump(w, *seam, target);
+        QVERIFY(overTheWindow);
+        QCOMPARE(watch.shown.first(), QString("Dump Many: 0 records...|0|0"));
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        if (!cancel) {
+            QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+            QCOMPARE(readAll(target).count("INSERT INTO"), 200000);
+            return;
+        }
+        QVERIFY(messages(*seam).isEmpty());
+        if (existing)
+            QCOMPARE(readAll(target), old);
+        else
+            QVERIFY(!QFile::exists(target));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{"many.txt"} : QStringList());
     }
 
     // Without a table: the application-modal note, no dialog. A cancelled save

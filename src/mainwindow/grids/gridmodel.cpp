@@ -249,12 +249,17 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
             const int column = first + k;
             Cell& c = cells[size_t(k)];
             qint64 characters;
-            const int type = sqlite3_column_type(stmt, column);
+            // The cell's value is looked up once and read directly: the column
+            // functions would look it up again for its type, text and size. The
+            // connection is used by this thread alone, which is all that reading
+            // a value taken this way asks for.
+            sqlite3_value* value = sqlite3_column_value(stmt, column);
+            const int type = sqlite3_value_type(value);
             if (type == SQLITE_BLOB) {
                 // A blob shows as the digits of an SQL blob literal, whatever its
                 // bytes, and cannot be edited: an edit would store it as text.
-                const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));
-                const qint64 size = sqlite3_column_bytes(stmt, column);
+                const auto* data = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+                const qint64 size = sqlite3_value_bytes(value);
                 characters = GridTexts::blobLiteralSize(size);
                 if (characters <= GridTexts::kLongestShownValue) {
                     QByteArray& hex = made[size_t(k)];
@@ -272,8 +277,8 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
                 characters = 0;
             } else {
                 c.kind = CellKind::Text;
-                c.data = sqlite3_column_text(stmt, column);
-                c.size = sqlite3_column_bytes(stmt, column);
+                c.data = sqlite3_value_text(value);
+                c.size = sqlite3_value_bytes(value);
                 // Bytes are at least as many as characters: only a long value
                 // needs counting for the placeholder test.
                 characters = utf8Characters(c.data, c.size);
