@@ -1,5 +1,7 @@
 #include "platform/printoutputfile.h"
 
+#include "platform/filemode.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
@@ -8,22 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
-
-namespace {
-
-// The mode the finished file gets: the target's own, else that of a new file of
-// this process.
-mode_t modeFor(const QString& target)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-} // namespace
 
 PrintOutputFile::PrintOutputFile(QPrinter& printer) : printer_(printer)
 {
@@ -59,7 +45,7 @@ bool PrintOutputFile::commit()
         return ready_;
     const QByteArray from = QFile::encodeName(temp_);
     const QByteArray to = QFile::encodeName(target_);
-    if (::chmod(from.constData(), modeFor(target_)) != 0
+    if (::chmod(from.constData(), replacementFileMode(target_)) != 0
         || std::rename(from.constData(), to.constData()) != 0) {
         error_ = QString::fromLocal8Bit(std::strerror(errno));
         return false;

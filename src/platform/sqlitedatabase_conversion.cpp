@@ -1,4 +1,5 @@
 #include "platform/sqlitedatabase.h"
+#include "platform/filemode.h"
 #include "platform/sqliteinternal.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -204,18 +205,6 @@ void abandonExport(sqlite3* db)
     if (!sqlite3_get_autocommit(db))
         execOne(db, "ROLLBACK");
     execOne(db, "DETACH DATABASE delvorant_export");
-}
-
-// The mode a file written in place of `target` gets: the target's own, else that
-// of a new file of this process.
-mode_t modeFor(const QString& target)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(target).constData(), &st) == 0)
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 // Whether two names lead to one file, also through a hard link.
@@ -428,7 +417,7 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
     // check above; they belong to the temporary name and would stay behind.
     removeCompanions(tempPath);
 
-    if (::chmod(QFile::encodeName(tempPath).constData(), modeFor(targetPath)) != 0)
+    if (::chmod(QFile::encodeName(tempPath).constData(), replacementFileMode(targetPath)) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the backup file"));
     // Another program with the target open would go on writing into the replaced
     // file, and all it commits from now on would be lost. Asked last before the

@@ -25,6 +25,9 @@ const QString kPlaceTable = QStringLiteral("WindowDelvorant.DatabaseDumpTableFil
 const QString kPlaceData = QStringLiteral("WindowDelvorant.DatabaseDumpTableFile.Data");
 // The progress sheet is redrawn at most this often (milliseconds).
 constexpr qint64 kProgressMs = 50;
+// Records written between two looks at the clock, which would otherwise be read
+// once per record.
+constexpr qint64 kProgressRecords = 256;
 
 } // namespace
 
@@ -150,7 +153,8 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     QByteArray line;
     line.reserve(64 * 1024);
     for (; !data->eof(); data->moveNext(), ++records) {
-        if (sheet && (!shown.isValid() || shown.hasExpired(kProgressMs))) {
+        if (sheet && records % kProgressRecords == 0
+            && (!shown.isValid() || shown.hasExpired(kProgressMs))) {
             shown.start();
             if (sheet->Update(DumpTexts::progressText(table, records), 0, 0))
                 return fail(QStringLiteral("The dump was cancelled."));

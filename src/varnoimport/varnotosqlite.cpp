@@ -381,10 +381,8 @@ QString Connect(const QString& command, const QString& a1, const QString& a2, co
         loop.exec(sheetRuns ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     ticker.stop();
 
-    if (!reply) {
-        lastFailure = RequestFailure::None;
+    if (!reply)
         return QString();
-    }
     if (failure == RequestFailure::None && !reply->isFinished())
         failure = RequestFailure::TimedOut;
     if (failure == RequestFailure::None) {

@@ -18,6 +18,26 @@
 // Small helpers for tests that open real database files in main windows.
 namespace fixture {
 
+// Counts the commits of a connection while it lives.
+class CommitCount
+{
+public:
+    explicit CommitCount(SQLiteDatabase& db) : handle_(db.handle())
+    {
+        sqlite3_commit_hook(handle_, &hook, this);
+    }
+    ~CommitCount() { sqlite3_commit_hook(handle_, nullptr, nullptr); }
+    int commits = 0;
+
+private:
+    static int hook(void* self)
+    {
+        ++static_cast<CommitCount*>(self)->commits;
+        return 0;
+    }
+    sqlite3* handle_;
+};
+
 // Creates a database file (encrypted when a key is given) and runs the SQL in it.
 inline bool makeDatabase(const QString& path, const QString& key, const QString& sql)
 {

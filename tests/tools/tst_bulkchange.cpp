@@ -41,26 +41,6 @@ QString columnN(const QString& file)
     return query(file, QString(), "SELECT ifnull(n, '-') FROM t ORDER BY id");
 }
 
-// Counts the commits of a connection while it lives.
-class CommitCount
-{
-public:
-    explicit CommitCount(SQLiteDatabase& db) : handle_(db.handle())
-    {
-        sqlite3_commit_hook(handle_, &hook, this);
-    }
-    ~CommitCount() { sqlite3_commit_hook(handle_, nullptr, nullptr); }
-    int commits = 0;
-
-private:
-    static int hook(void* self)
-    {
-        ++static_cast<CommitCount*>(self)->commits;
-        return 0;
-    }
-    sqlite3* handle_;
-};
-
 // Counts the paint events a widget gets once armed.
 class PaintCount : public QObject
 {

@@ -12,26 +12,6 @@ using namespace fixture;
 
 namespace {
 
-// Counts the commits of a connection while it lives.
-class CommitCount
-{
-public:
-    explicit CommitCount(SQLiteDatabase& db) : handle_(db.handle())
-    {
-        sqlite3_commit_hook(handle_, &hook, this);
-    }
-    ~CommitCount() { sqlite3_commit_hook(handle_, nullptr, nullptr); }
-    int commits = 0;
-
-private:
-    static int hook(void* self)
-    {
-        ++static_cast<CommitCount*>(self)->commits;
-        return 0;
-    }
-    sqlite3* handle_;
-};
-
 // failat(x): fails with SQLITE_FULL, as a full disk would, when x is 500.
 void failAt(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
