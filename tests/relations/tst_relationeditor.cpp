@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/drawing.h"
 #include "app/moduleglobal.h"
 #include "app/preferences.h"
 #include "controls/customtabpaneltabs.h"
@@ -11,11 +12,14 @@
 #include "support/gridfixture.h"
 
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace fixture;
@@ -83,6 +87,25 @@ QStringList rowTexts(const QTableWidget* list)
     return out;
 }
 
+// The font families of the glyph runs that draw U+1F511 in the text laid out in
+// that font, each with the glyph's index in it: 0 is the font's missing-glyph box.
+QStringList keyGlyphs(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const int key = text.indexOf(QString::fromUcs4(U"\U0001F511", 1));
+    QStringList out;
+    for (const QGlyphRun& run : layout.glyphRuns(key, 2)) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyph = raw.glyphIndexesForString(text.mid(key, 2));
+        out << raw.familyName() + ":" + QString::number(glyph.value(0))
+                   + (raw.supportsCharacter(0x1F511u) ? "" : " (not in font)");
+    }
+    return out;
+}
+
 } // namespace
 
 // The relation editor, opened from the main window's "Foreign Keys..." button and
@@ -136,6 +159,25 @@ private slots:
         QFETCH(bool, keyLike);
         QCOMPARE(RelationRows::shownFieldName(name), keyLike ? kMarker + name : name);
         QCOMPARE(RelationRows::withoutKeyMarker(RelationRows::shownFieldName(name)), name);
+    }
+
+    // The key marker is drawn with a real glyph, found by font fallback, in the
+    // fonts of the pick lists (Arial) and of the query builder's condition list
+    // (the application's font); the missing-glyph box would hide it.
+    void keyMarkerHasAGlyph_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("Arial") << ModuleGlobal::ArialFont();
+        QTest::newRow("Arial 10") << ModuleGlobal::ArialFont(10);
+        QTest::newRow("application font") << QApplication::font();
+    }
+    void keyMarkerHasAGlyph()
+    {
+        QFETCH(QFont, font);
+        const QStringList glyphs = keyGlyphs(RelationRows::shownFieldName("kundenid"), font);
+        QCOMPARE(glyphs.size(), 1);
+        QVERIFY2(!glyphs.first().endsWith(":0") && !glyphs.first().endsWith("(not in font)"),
+                 qPrintable(glyphs.first()));
     }
 
     void rowsAndRecords_data()
