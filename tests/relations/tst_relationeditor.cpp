@@ -15,6 +15,7 @@
 #include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
 #include <QTableWidget>
@@ -427,6 +428,50 @@ private slots:
         }));
         w.BevelButtonEditLinks()->click();
         QCOMPARE(seam->pendingAnswers(), 0);
+    }
+
+    // The legend's labels hold their whole text with the installed fonts, each
+    // between its neighbours in the row without touching them; the note is cut
+    // with an ellipsis where it must be, with the whole text as its tooltip. The
+    // row keeps its start, its line and its right edge above the list.
+    void legendHoldsItsTexts_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // empty: the list's right edge
+        QTest::newRow("Foreign Key") << "Label9" << "RoundRectangle1" << "RoundRectangle2";
+        QTest::newRow("Manually") << "Label10" << "RoundRectangle2" << "Label8";
+        QTest::newRow("note") << "Label8" << "Label10" << "";
+    }
+    void legendHoldsItsTexts()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QString note = "(Manually created relations are not stored in the SQlite database. "
+                             "You can only delete manually relations.)";
+        WindowRelationEditor e(nullptr);
+        const auto* shown = e.findChild<QLabel*>(label);
+        const auto* left = e.findChild<QWidget*>(before);
+        QVERIFY(shown && left);
+        const QRect place = shown->geometry();
+        const QSize need = shown->sizeHint();
+        QVERIFY2(need.width() <= place.width(),
+                 qPrintable(QString("needs %1, has %2").arg(need.width()).arg(place.width())));
+        QVERIFY(need.height() <= place.height());
+        QVERIFY(!shown->wordWrap());
+        QVERIFY2(left->geometry().right() < place.left(), qPrintable("overlaps " + before));
+        const int end = after.isEmpty() ? e.ListboxRelations()->geometry().right()
+                                        : e.findChild<QWidget*>(after)->geometry().left() - 1;
+        QVERIFY2(place.right() <= end, qPrintable("reaches past " + after));
+        if (label == "Label8") {
+            QCOMPARE(place.right(), e.ListboxRelations()->geometry().right());
+            QCOMPARE(shown->text() == note ? note : shown->toolTip(), note);
+            QVERIFY(shown->text() == note || shown->text().endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(e.findChild<QWidget*>("RoundRectangle1")->geometry(), QRect(39, 183, 14, 14));
+        QVERIFY(place.top() >= 179 && place.bottom() < e.ListboxRelations()->y());
+        QCOMPARE(e.ListboxRelations()->geometry(), QRect(39, 205, 741, 189));
     }
 
     // A window without a connected database offers no "Foreign Keys...": never
