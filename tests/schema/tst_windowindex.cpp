@@ -3,6 +3,7 @@
 #include "support/databasefixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@
 using namespace fixture;
 
 // The index dialog on a real file: its proposal, plain and unique indexes, a name
-// that is taken, a statement the engine refuses, and Cancel.
+// that is taken, a statement the engine refuses, Cancel, and its labels' places.
 class TestWindowIndex : public QObject
 {
     Q_OBJECT
@@ -133,6 +134,32 @@ private slots:
         QCOMPARE(notes.first().text, "The index " + taken + " already exists.");
         QVERIFY(notes.first().modalToWindow);
         QCOMPARE(indexesOf(file), QString("IDX_free:0"));
+    }
+
+    // The labels stand clear of the icon and hold their whole text before their
+    // fields, on the fields' lines.
+    void labelsBesideTheIcon_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Table") << "Label2" << "TextFieldTable";
+        QTest::newRow("Indexname") << "Label1" << "TextFieldIndexname";
+    }
+    void labelsBesideTheIcon()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        WindowIndex sheet(nullptr);
+        const auto* shown = sheet.findChild<QLabel*>(label);
+        const auto* box = sheet.findChild<QLineEdit*>(field);
+        QVERIFY(shown && box);
+        const QRect place = shown->geometry();
+        QVERIFY2(sheet.Canvas1()->geometry().right() < place.left(),
+                 qPrintable(shown->text() + " overlaps the icon"));
+        QVERIFY(shown->sizeHint().width() <= place.width());
+        QVERIFY(shown->sizeHint().height() <= place.height());
+        QVERIFY(place.right() < box->x());
+        QCOMPARE(place.top(), box->y());
     }
 
     // A statement the engine refuses is logged; the sheet closes with no name.
