@@ -93,9 +93,9 @@ void WindowIndex::PushButton1_Action()
 
     // IF NOT EXISTS would answer success on a taken name and create nothing: the
     // name is looked up first, and the sheet stays open for another one.
-    if (w->SchemaNameInUse(name)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("The index ") + name
-                                      + QStringLiteral(" already exists."),
+    const QString takenBy = w->SchemaNameKind(name);
+    if (!takenBy.isEmpty()) {
+        ModuleGlobal::ALERT(this, IndexViewTexts::nameTakenText(takenBy, name),
                             QStringLiteral("Tables, views and indexes of a database need names "
                                            "of their own. Please choose another name."));
         return;

@@ -29,7 +29,8 @@ private:
                           "CREATE TABLE Orders (CustomerID, Code, \"my col\");"
                           "INSERT INTO Orders VALUES (1, 'a', 0), (2, 'a', 0);"
                           "CREATE TABLE Kunden (id); CREATE VIEW Sicht AS SELECT 1;"
-                          "CREATE INDEX idx_taken ON Kunden (id);"))
+                          "CREATE INDEX idx_taken ON Kunden (id);"
+                          "CREATE TRIGGER Merker AFTER INSERT ON Kunden BEGIN SELECT 1; END;"))
             return QString();
         return path;
     }
@@ -62,6 +63,9 @@ private slots:
                                              << " by customer " << " by customer :0";
         QTest::newRow("column with a blank") << "my col" << "" << false << "IDX_Orders_my col"
                                              << "IDX_Orders_my col:0";
+        // Triggers have names of their own: an index may take a trigger's name.
+        QTest::newRow("a trigger's name") << "CustomerID" << "merker" << false << "merker"
+                                          << "merker:0";
     }
     void createsIndex()
     {
@@ -96,21 +100,26 @@ private slots:
         QCOMPARE(WindowIndex::ShowMe(&w, "Orders", field), answer);
         QCOMPARE(indexesOf(file), indexes);
         QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->callsOf("message").isEmpty());
         QVERIFY(seam->unexpected.isEmpty());
     }
 
     // A name that a table, view or index holds already, in any letter case, is
-    // refused with a note and the sheet stays open; another name then goes through.
+    // refused with a note that names the kind of object holding it, and the sheet
+    // stays open; another name then goes through.
     void takenName_data()
     {
         QTest::addColumn<QString>("taken");
-        QTest::newRow("index of another table") << "IDX_TAKEN";
-        QTest::newRow("table") << "kunden";
-        QTest::newRow("view") << "sicht";
+        QTest::addColumn<QString>("note");
+        QTest::newRow("index of another table") << "IDX_TAKEN"
+                                                << "The index IDX_TAKEN already exists.";
+        QTest::newRow("table") << "kunden" << "A table named kunden already exists.";
+        QTest::newRow("view") << "sicht" << "A view named sicht already exists.";
     }
     void takenName()
     {
         QFETCH(QString, taken);
+        QFETCH(QString, note);
         ScopedDialogs seam;
         const QString file = newFile();
         WindowDelvorant w;
@@ -131,7 +140,7 @@ private slots:
         QVERIFY(stayedOpen);
         const auto notes = seam->callsOf("message");
         QCOMPARE(notes.size(), 1);
-        QCOMPARE(notes.first().text, "The index " + taken + " already exists.");
+        QCOMPARE(notes.first().text, note);
         QVERIFY(notes.first().modalToWindow);
         QCOMPARE(indexesOf(file), QString("IDX_free:0"));
     }
