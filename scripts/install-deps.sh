@@ -9,6 +9,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlcipher-dev sqlcipher zlib1g-dev
   fonts-liberation2
+  # The key sign before key-like field names (U+1F511) is in no other installed
+  # font; without this one it shows as a missing-glyph box.
+  fonts-symbola
   xvfb xauth xdotool poppler-utils sqlite3 python3
 )
 sqlcipher_packages="sqlcipher libsqlcipher-dev libsqlcipher1"

@@ -105,14 +105,20 @@ QString WindowDelvorant::RecordCount(const QString& table)
 
 bool WindowDelvorant::SchemaNameInUse(const QString& name)
 {
+    return !SchemaNameKind(name).isEmpty();
+}
+
+QString WindowDelvorant::SchemaNameKind(const QString& name)
+{
     if (!MyDatabaseSQlite || !MyDatabaseSQlite->isConnected())
-        return false;
+        return QString();
+    // Tables, views and indexes share one set of names; triggers have their own.
     RecordSetPtr rs = MyDatabaseSQlite->selectSQL(
-        QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
+        QStringLiteral("SELECT type FROM sqlite_master WHERE type IN ('table', 'view', 'index') "
                        "AND name = ?1 COLLATE NOCASE"),
         {name});
-    const bool found = rs && !rs->eof();
+    const QString kind = rs && !rs->eof() ? rs->idxField(1).stringValue() : QString();
     if (rs)
         rs->close();
-    return found;
+    return kind;
 }

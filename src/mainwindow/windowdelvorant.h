@@ -176,6 +176,9 @@ public:
     // ignored (the engine's own rule for names). False also when the file cannot be
     // read, which the caller's own statement then reports.
     bool SchemaNameInUse(const QString& name);
+    // The kind of the table, view or index that holds the name ("table", "view" or
+    // "index"), found as SchemaNameInUse finds it; empty when none does.
+    QString SchemaNameKind(const QString& name);
     // The table's field list text; with addRows its field rows go under the row
     // being expanded. The master answers the empty text (and logs why) when a
     // name, type or default holds a TAB, CR or LF that the text cannot carry.

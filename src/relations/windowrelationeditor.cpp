@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/drawing.h"
 #include "app/moduleglobal.h"
+#include "controls/textfit.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
@@ -110,21 +111,31 @@ WindowRelationEditor::WindowRelationEditor(WindowDelvorant* window)
     separator1_->setFrameShape(QFrame::HLine);
     separator1_->setFrameShadow(QFrame::Sunken);
 
-    // The legend: which colour stands for which kind of row.
+    // The legend: which colour stands for which kind of row. Each label grows to its
+    // text in the fonts at hand and moves the rest of the row right by as much; the
+    // note has room for one line above the list and is cut to what is left of the
+    // row, with its whole text as the tooltip.
     roundRectangle1_ = makeSwatch(this, QStringLiteral("RoundRectangle1"), {39, 183, 14, 14},
                                   QColor(0x4B, 0x52, 0xC3));
-    makeLabel(this, QStringLiteral("Label9"), QStringLiteral("Foreign Key"), {57, 180, 60, 20},
-              ModuleGlobal::ArialFont(10), Qt::black, Qt::AlignLeft);
-    roundRectangle2_ = makeSwatch(this, QStringLiteral("RoundRectangle2"), {123, 183, 14, 14},
-                                  QColor(0x00, 0xA0, 0x2A));
-    makeLabel(this, QStringLiteral("Label10"), QStringLiteral("Manually"), {141, 180, 43, 20},
-              ModuleGlobal::ArialFont(10), Qt::black, Qt::AlignLeft);
-    QLabel* note = makeLabel(this, QStringLiteral("Label8"),
-                             QStringLiteral("(Manually created relations are not stored in the "
-                                            "SQlite database. You can only delete manually "
-                                            "relations.)"),
-                             {195, 182, 585, 17}, ModuleGlobal::ArialFont(11), QColor(0x71, 0x71, 0x71), Qt::AlignLeft);
-    note->setWordWrap(true);
+    QLabel* foreignKey = makeLabel(this, QStringLiteral("Label9"), QStringLiteral("Foreign Key"),
+                                   {57, 180, 60, 20}, ModuleGlobal::ArialFont(10), Qt::black,
+                                   Qt::AlignLeft);
+    TextFit::growToText(foreignKey);
+    int shift = foreignKey->width() - 60;
+    roundRectangle2_ = makeSwatch(this, QStringLiteral("RoundRectangle2"),
+                                  {123 + shift, 183, 14, 14}, QColor(0x00, 0xA0, 0x2A));
+    QLabel* manually = makeLabel(this, QStringLiteral("Label10"), QStringLiteral("Manually"),
+                                 {141 + shift, 180, 43, 20}, ModuleGlobal::ArialFont(10),
+                                 Qt::black, Qt::AlignLeft);
+    TextFit::growToText(manually);
+    shift += manually->width() - 43;
+    QLabel* note = makeLabel(this, QStringLiteral("Label8"), QString(),
+                             {195 + shift, 182, 585 - shift, 17}, ModuleGlobal::ArialFont(11),
+                             QColor(0x71, 0x71, 0x71), Qt::AlignLeft);
+    TextFit::setElidedText(note, QStringLiteral("(Manually created relations are not stored in "
+                                                "the SQlite database. You can only delete "
+                                                "manually relations.)"));
+    TextFit::growToText(note);
 
     listboxRelations_ = new QTableWidget(0, 7, this);
     QTableWidget* list = listboxRelations_;

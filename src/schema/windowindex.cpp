@@ -2,6 +2,7 @@
 
 #include "app/drawing.h"
 #include "app/helpers.h"
+#include "controls/textfit.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/indexviewtexts.h"
 
@@ -39,7 +40,10 @@ WindowIndex::WindowIndex(WindowDelvorant* window)
 {
     makeIconCanvas(11, 13);
 
-    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Table"), {128, 22, 94, 20});
+    // The labels start where the icon ends and keep their right edges; each grows to
+    // its text should the font need more.
+    label2_ = makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Table"), {140, 22, 82, 20});
+    TextFit::growToText(label2_);
     textFieldTable_ = makeField(this, QStringLiteral("TextFieldTable"), {247, 22, 262, 22});
     textFieldTable_->setReadOnly(true);
     textFieldTable_->setFocusPolicy(Qt::NoFocus);
@@ -49,7 +53,8 @@ WindowIndex::WindowIndex(WindowDelvorant* window)
     textFieldTable_->setPalette(grey);
 
     label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Indexname"),
-                        {128, 50, 94, 20});
+                        {140, 50, 82, 20});
+    TextFit::growToText(label1_);
     textFieldIndexname_ = makeField(this, QStringLiteral("TextFieldIndexname"), {247, 50, 262, 22});
 
     checkBoxUnique_ = new QCheckBox(QStringLiteral("Unique"), this);
@@ -88,9 +93,9 @@ void WindowIndex::PushButton1_Action()
 
     // IF NOT EXISTS would answer success on a taken name and create nothing: the
     // name is looked up first, and the sheet stays open for another one.
-    if (w->SchemaNameInUse(name)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("The index ") + name
-                                      + QStringLiteral(" already exists."),
+    const QString takenBy = w->SchemaNameKind(name);
+    if (!takenBy.isEmpty()) {
+        ModuleGlobal::ALERT(this, IndexViewTexts::nameTakenText(takenBy, name),
                             QStringLiteral("Tables, views and indexes of a database need names "
                                            "of their own. Please choose another name."));
         return;

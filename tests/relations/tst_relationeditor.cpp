@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/drawing.h"
 #include "app/moduleglobal.h"
 #include "app/preferences.h"
 #include "controls/customtabpaneltabs.h"
@@ -11,11 +12,15 @@
 #include "support/gridfixture.h"
 
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace fixture;
@@ -83,6 +88,25 @@ QStringList rowTexts(const QTableWidget* list)
     return out;
 }
 
+// The font families of the glyph runs that draw U+1F511 in the text laid out in
+// that font, each with the glyph's index in it: 0 is the font's missing-glyph box.
+QStringList keyGlyphs(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const int key = text.indexOf(QString::fromUcs4(U"\U0001F511", 1));
+    QStringList out;
+    for (const QGlyphRun& run : layout.glyphRuns(key, 2)) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyph = raw.glyphIndexesForString(text.mid(key, 2));
+        out << raw.familyName() + ":" + QString::number(glyph.value(0))
+                   + (raw.supportsCharacter(0x1F511u) ? "" : " (not in font)");
+    }
+    return out;
+}
+
 } // namespace
 
 // The relation editor, opened from the main window's "Foreign Keys..." button and
@@ -136,6 +160,25 @@ private slots:
         QFETCH(bool, keyLike);
         QCOMPARE(RelationRows::shownFieldName(name), keyLike ? kMarker + name : name);
         QCOMPARE(RelationRows::withoutKeyMarker(RelationRows::shownFieldName(name)), name);
+    }
+
+    // The key marker is drawn with a real glyph, found by font fallback, in the
+    // fonts of the pick lists (Arial) and of the query builder's condition list
+    // (the application's font); the missing-glyph box would hide it.
+    void keyMarkerHasAGlyph_data()
+    {
+        QTest::addColumn<QFont>("font");
+        QTest::newRow("Arial") << ModuleGlobal::ArialFont();
+        QTest::newRow("Arial 10") << ModuleGlobal::ArialFont(10);
+        QTest::newRow("application font") << QApplication::font();
+    }
+    void keyMarkerHasAGlyph()
+    {
+        QFETCH(QFont, font);
+        const QStringList glyphs = keyGlyphs(RelationRows::shownFieldName("kundenid"), font);
+        QCOMPARE(glyphs.size(), 1);
+        QVERIFY2(!glyphs.first().endsWith(":0") && !glyphs.first().endsWith("(not in font)"),
+                 qPrintable(glyphs.first()));
     }
 
     void rowsAndRecords_data()
@@ -385,6 +428,50 @@ private slots:
         }));
         w.BevelButtonEditLinks()->click();
         QCOMPARE(seam->pendingAnswers(), 0);
+    }
+
+    // The legend's labels hold their whole text with the installed fonts, each
+    // between its neighbours in the row without touching them; the note is cut
+    // with an ellipsis where it must be, with the whole text as its tooltip. The
+    // row keeps its start, its line and its right edge above the list.
+    void legendHoldsItsTexts_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // empty: the list's right edge
+        QTest::newRow("Foreign Key") << "Label9" << "RoundRectangle1" << "RoundRectangle2";
+        QTest::newRow("Manually") << "Label10" << "RoundRectangle2" << "Label8";
+        QTest::newRow("note") << "Label8" << "Label10" << "";
+    }
+    void legendHoldsItsTexts()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const QString note = "(Manually created relations are not stored in the SQlite database. "
+                             "You can only delete manually relations.)";
+        WindowRelationEditor e(nullptr);
+        const auto* shown = e.findChild<QLabel*>(label);
+        const auto* left = e.findChild<QWidget*>(before);
+        QVERIFY(shown && left);
+        const QRect place = shown->geometry();
+        const QSize need = shown->sizeHint();
+        QVERIFY2(need.width() <= place.width(),
+                 qPrintable(QString("needs %1, has %2").arg(need.width()).arg(place.width())));
+        QVERIFY(need.height() <= place.height());
+        QVERIFY(!shown->wordWrap());
+        QVERIFY2(left->geometry().right() < place.left(), qPrintable("overlaps " + before));
+        const int end = after.isEmpty() ? e.ListboxRelations()->geometry().right()
+                                        : e.findChild<QWidget*>(after)->geometry().left() - 1;
+        QVERIFY2(place.right() <= end, qPrintable("reaches past " + after));
+        if (label == "Label8") {
+            QCOMPARE(place.right(), e.ListboxRelations()->geometry().right());
+            QCOMPARE(shown->text() == note ? note : shown->toolTip(), note);
+            QVERIFY(shown->text() == note || shown->text().endsWith(QChar(0x2026)));
+        }
+        QCOMPARE(e.findChild<QWidget*>("RoundRectangle1")->geometry(), QRect(39, 183, 14, 14));
+        QVERIFY(place.top() >= 179 && place.bottom() < e.ListboxRelations()->y());
+        QCOMPARE(e.ListboxRelations()->geometry(), QRect(39, 205, 741, 189));
     }
 
     // A window without a connected database offers no "Foreign Keys...": never

@@ -3,6 +3,7 @@
 #include "support/databasefixture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,7 +12,7 @@
 using namespace fixture;
 
 // The index dialog on a real file: its proposal, plain and unique indexes, a name
-// that is taken, a statement the engine refuses, and Cancel.
+// that is taken, a statement the engine refuses, Cancel, and its labels' places.
 class TestWindowIndex : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ private:
                           "CREATE TABLE Orders (CustomerID, Code, \"my col\");"
                           "INSERT INTO Orders VALUES (1, 'a', 0), (2, 'a', 0);"
                           "CREATE TABLE Kunden (id); CREATE VIEW Sicht AS SELECT 1;"
-                          "CREATE INDEX idx_taken ON Kunden (id);"))
+                          "CREATE INDEX idx_taken ON Kunden (id);"
+                          "CREATE TRIGGER Merker AFTER INSERT ON Kunden BEGIN SELECT 1; END;"))
             return QString();
         return path;
     }
@@ -61,6 +63,9 @@ private slots:
                                              << " by customer " << " by customer :0";
         QTest::newRow("column with a blank") << "my col" << "" << false << "IDX_Orders_my col"
                                              << "IDX_Orders_my col:0";
+        // Triggers have names of their own: an index may take a trigger's name.
+        QTest::newRow("a trigger's name") << "CustomerID" << "merker" << false << "merker"
+                                          << "merker:0";
     }
     void createsIndex()
     {
@@ -95,21 +100,26 @@ private slots:
         QCOMPARE(WindowIndex::ShowMe(&w, "Orders", field), answer);
         QCOMPARE(indexesOf(file), indexes);
         QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->callsOf("message").isEmpty());
         QVERIFY(seam->unexpected.isEmpty());
     }
 
     // A name that a table, view or index holds already, in any letter case, is
-    // refused with a note and the sheet stays open; another name then goes through.
+    // refused with a note that names the kind of object holding it, and the sheet
+    // stays open; another name then goes through.
     void takenName_data()
     {
         QTest::addColumn<QString>("taken");
-        QTest::newRow("index of another table") << "IDX_TAKEN";
-        QTest::newRow("table") << "kunden";
-        QTest::newRow("view") << "sicht";
+        QTest::addColumn<QString>("note");
+        QTest::newRow("index of another table") << "IDX_TAKEN"
+                                                << "The index IDX_TAKEN already exists.";
+        QTest::newRow("table") << "kunden" << "A table named kunden already exists.";
+        QTest::newRow("view") << "sicht" << "A view named sicht already exists.";
     }
     void takenName()
     {
         QFETCH(QString, taken);
+        QFETCH(QString, note);
         ScopedDialogs seam;
         const QString file = newFile();
         WindowDelvorant w;
@@ -130,9 +140,35 @@ private slots:
         QVERIFY(stayedOpen);
         const auto notes = seam->callsOf("message");
         QCOMPARE(notes.size(), 1);
-        QCOMPARE(notes.first().text, "The index " + taken + " already exists.");
+        QCOMPARE(notes.first().text, note);
         QVERIFY(notes.first().modalToWindow);
         QCOMPARE(indexesOf(file), QString("IDX_free:0"));
+    }
+
+    // The labels stand clear of the icon and hold their whole text before their
+    // fields, on the fields' lines.
+    void labelsBesideTheIcon_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Table") << "Label2" << "TextFieldTable";
+        QTest::newRow("Indexname") << "Label1" << "TextFieldIndexname";
+    }
+    void labelsBesideTheIcon()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        WindowIndex sheet(nullptr);
+        const auto* shown = sheet.findChild<QLabel*>(label);
+        const auto* box = sheet.findChild<QLineEdit*>(field);
+        QVERIFY(shown && box);
+        const QRect place = shown->geometry();
+        QVERIFY2(sheet.Canvas1()->geometry().right() < place.left(),
+                 qPrintable(shown->text() + " overlaps the icon"));
+        QVERIFY(shown->sizeHint().width() <= place.width());
+        QVERIFY(shown->sizeHint().height() <= place.height());
+        QVERIFY(place.right() < box->x());
+        QCOMPARE(place.top(), box->y());
     }
 
     // A statement the engine refuses is logged; the sheet closes with no name.
