@@ -4,8 +4,8 @@
 #include "schema/fieldgrid.h"
 #include "schema/windowtableeditor.h"
 #include "support/databasefixture.h"
+#include "support/gridtextfixture.h"
 #include "support/popupfixture.h"
-#include "app/moduleglobal.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,6 +17,7 @@
 
 using namespace fixture;
 using namespace popupfixture;
+using gridtextfixture::cutTexts;
 
 namespace {
 
@@ -273,6 +274,27 @@ private slots:
             e->PushButton1()->click();
         });
         QCOMPARE(answer, "CREATE TABLE IF NOT EXISTS [other] (" + crlf + crlf + ")");
+    }
+
+    // The headings and the texts of the type and default cells show whole in the
+    // fonts installed, also a type typed or chosen later.
+    void textsFitTheirColumns()
+    {
+        ScopedDialogs seam;
+        run(*seam, [&](WindowTableEditor* e) {
+            FieldGrid* list = e->ListboxFields();
+            QCOMPARE(cutTexts(list, {0, 1, 4}, {1, 4}), QString());
+            seam->answerPopup([](QMenu* m) { return actionNamed(m, "NUMERIC(10,2)"); });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 2, 1, 10));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 3, 1, 40));
+            auto* editor = list->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, "NVARCHAR(200)");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(list->cellText(3, 1), QString("NVARCHAR(200)"));
+            QCOMPARE(cutTexts(list, {0, 1, 4}, {1, 4}), QString());
+            e->PushButton2()->click();
+        });
     }
 
     // One primary key at most: ticking moves it, unticking its own box keeps it;
