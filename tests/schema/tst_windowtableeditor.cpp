@@ -8,6 +8,7 @@
 #include "support/popupfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -274,6 +275,66 @@ private slots:
             e->PushButton1()->click();
         });
         QCOMPARE(answer, "CREATE TABLE IF NOT EXISTS [other] (" + crlf + crlf + ")");
+    }
+
+    // OK takes the name as it stands in the field, however it is pressed: only
+    // leaving the field for another control cleans it. The main window's Create
+    // Table runs the answer, and the file tells the name. What is typed into a
+    // cell still open for editing counts.
+    void okKeepsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("OK clicked") << "click" << "my table";
+        QTest::newRow("Return") << "return" << "my table";
+        QTest::newRow("grid clicked, then OK") << "grid" << "my_table";
+        QTest::newRow("cell being edited, then OK") << "cell" << "my_table";
+    }
+
+    void okKeepsTheNameAsTyped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, table);
+        const QString file = dir_.filePath(QStringLiteral("typed %1.sqlite").arg(QTest::currentDataTag()));
+        QVERIFY(makeDatabase(file, QString(), QString()));
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        seam->answerDialog([&](QDialog* d) {
+            auto* e = qobject_cast<WindowTableEditor*>(d);
+            e->show();
+            e->activateWindow();
+            if (!QTest::qWaitForWindowActive(e))
+                return int(QDialog::Rejected);
+            QLineEdit* name = e->TextFieldTablename();
+            FieldGrid* list = e->ListboxFields();
+            name->selectAll();
+            QTest::keyClicks(name, "my table");
+            // A click into the grid leaves the field, as a user's click does.
+            if (how == "grid")
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 5, 2, 2));
+            if (how == "cell") {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 2, 0, 10));
+                auto* editor = list->viewport()->findChild<QLineEdit*>();
+                if (!editor)
+                    return int(QDialog::Rejected);
+                QTest::keyClicks(editor, "extra");
+            }
+            if (how == "return") {
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                if ((QApplication::focusWidget() == name) != (how == "click"))
+                    return int(QDialog::Rejected);
+                QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+            }
+            return d->result();
+        });
+        w.BevelButtonCreateTable()->click();
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(query(file, QString(), "SELECT name FROM sqlite_master WHERE type = 'table'"), table);
+        QCOMPARE(query(file, QString(), "SELECT name FROM pragma_table_info('" + table + "')"),
+                 how == "cell" ? QString("ID_my_table,created,extra")
+                               : QString("ID_my_table,created"));
     }
 
     // The headings and the texts of the type and default cells show whole in the
