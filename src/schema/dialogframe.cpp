@@ -76,8 +76,10 @@ void DialogFrame::makeButtons(const QString& defaultCaption, const QRect& defaul
     // Nor does a cell being edited lose the focus to OK: what its editor holds is
     // written into the cell first, so that it counts.
     connect(pushButton1_, &QPushButton::clicked, this, [this] {
-        for (FieldGrid* grid : findChildren<FieldGrid*>())
-            grid->commitOpenEditor();
+        // FieldGrid has no meta-object of its own: findChildren would take any list for one.
+        for (QTableWidget* list : findChildren<QTableWidget*>())
+            if (auto* grid = dynamic_cast<FieldGrid*>(list))
+                grid->commitOpenEditor();
         PushButton1_Action();
     });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
