@@ -6,6 +6,7 @@
 #include "controls/textareacode.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
+#include "schema/fieldgrid.h"
 #include "schema/tabletexts.h"
 
 #include <QApplication>
@@ -17,6 +18,16 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
+
+namespace {
+
+// The frame's buttons take the focus by Tab, never from a click: clicking OK
+// leaves it in the field the user was typing in, as Return does, so that field's
+// lost-focus handler (the name fields clean their text there) does not run and
+// OK reads the text as typed.
+constexpr Qt::FocusPolicy kButtonFocus = Qt::TabFocus;
+
+} // namespace
 
 QUrl sqliteDocumentationPage(const QString& page)
 {
@@ -54,13 +65,23 @@ void DialogFrame::makeButtons(const QString& defaultCaption, const QRect& defaul
     pushButton2_->setObjectName(QStringLiteral("PushButton2"));
     pushButton2_->setGeometry(cancelPlace);
     pushButton2_->setAutoDefault(false);
+    pushButton2_->setFocusPolicy(kButtonFocus);
 
     pushButton1_ = new QPushButton(defaultCaption, this);
     pushButton1_->setObjectName(QStringLiteral("PushButton1"));
     pushButton1_->setGeometry(defaultPlace);
     pushButton1_->setDefault(true);
+    pushButton1_->setFocusPolicy(kButtonFocus);
 
-    connect(pushButton1_, &QPushButton::clicked, this, [this] { PushButton1_Action(); });
+    // Nor does a cell being edited lose the focus to OK: what its editor holds is
+    // written into the cell first, so that it counts.
+    connect(pushButton1_, &QPushButton::clicked, this, [this] {
+        // FieldGrid has no meta-object of its own: findChildren would take any list for one.
+        for (QTableWidget* list : findChildren<QTableWidget*>())
+            if (auto* grid = dynamic_cast<FieldGrid*>(list))
+                grid->commitOpenEditor();
+        PushButton1_Action();
+    });
     connect(pushButton2_, &QPushButton::clicked, this, [this] { PushButton2_Action(); });
 }
 
@@ -91,6 +112,7 @@ void DialogFrame::makeHelpButton(const QString& objectName, const QRect& place,
     helpButton_->setObjectName(objectName);
     helpButton_->setGeometry(place);
     helpButton_->setAutoDefault(false);
+    helpButton_->setFocusPolicy(kButtonFocus);
     connect(helpButton_, &QPushButton::clicked, this,
             [page] { dialogs().openUrl(sqliteDocumentationPage(page)); });
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,6 +19,12 @@ namespace {
 
 const QColor kPillFill(0x74, 0x8D, 0xB4);
 
+// Where ListboxDrawPopup puts the text of a pop-up field with its marker; the
+// field ends 3 pixels before the cell's right edge, and its text keeps 4 pixels
+// from that end.
+constexpr int kMarkerTextLeft = 17;
+constexpr int kTextRightRoom = 3 + 4;
+
 } // namespace
 
 FieldGrid::FieldGrid(QWidget* parent) : QTableWidget(parent)
@@ -25,7 +32,11 @@ FieldGrid::FieldGrid(QWidget* parent) : QTableWidget(parent)
     // Cells open for editing only when the owner's click handler asks for it.
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!settingCells_ && onCellAction)
+        if (settingCells_)
+            return;
+        if (item->column() == typeColumn_ || item->column() == defaultColumn_)
+            fitColumnsToText();
+        if (onCellAction)
             onCellAction(item->row(), item->column());
     });
 }
@@ -75,6 +86,29 @@ void FieldGrid::setFieldColumns(int name, int type, int defaultValue)
     defaultColumn_ = defaultValue;
 }
 
+void FieldGrid::fitColumnsToText()
+{
+    QHeaderView* header = horizontalHeader();
+    const QFontMetrics metrics = fontMetrics();
+    for (int column = 0; column < columnCount(); ++column) {
+        if (header->sectionResizeMode(column) == QHeaderView::Stretch)
+            continue;
+        int need = header->sectionSizeHint(column);
+        if (column == typeColumn_ || column == defaultColumn_) {
+            QStringList texts = column == typeColumn_
+                                    ? ModuleGlobal::ArrayFieldTypes.entries()
+                                    : ModuleGlobal::ArrayDefaultCommandos.entries();
+            for (int row = 0; row < rowCount(); ++row)
+                texts << cellText(row, column);
+            for (const QString& text : texts)
+                need = qMax(need, kMarkerTextLeft + metrics.horizontalAdvance(text)
+                                      + kTextRightRoom);
+        }
+        if (need > columnWidth(column))
+            setColumnWidth(column, need);
+    }
+}
+
 bool FieldGrid::paintFieldCell(QPainter& g, const QRect& cell, int row, int column)
 {
     if (column == nameColumn_ || column == typeColumn_ || column == defaultColumn_)
@@ -122,6 +156,8 @@ bool FieldGrid::popupCellMenu(int row, int column, const QStringList& entries)
     if (!action || action->isSeparator() || !menu.actions().contains(action))
         return false;
     setCellText(row, column, action->data().toString());
+    if (column == typeColumn_ || column == defaultColumn_)
+        fitColumnsToText();
     return true;
 }
 

@@ -42,6 +42,12 @@ public:
 
     // Where the grid keeps a column's name, type and default.
     void setFieldColumns(int name, int type, int defaultValue);
+    // Widens the columns to their texts in the grid's font, never narrowing one:
+    // each to its heading, the type and default columns also to their cells and
+    // their menus' entries as the pop-up fields show them. A column that takes
+    // what the others leave keeps doing so. Runs again when the user changes a
+    // type or default, so what was typed or chosen shows whole too.
+    void fitColumnsToText();
     // Paints a name, type or default cell as a pop-up field (the type and default
     // with their markers); the check-box columns show their boxes alone.
     bool paintFieldCell(QPainter& g, const QRect& cell, int row, int column);

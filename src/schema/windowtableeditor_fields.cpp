@@ -65,6 +65,7 @@ void WindowTableEditor::fill()
               ModuleGlobal::ArrayDefaultCommandos.at(1));
     while (list->rowCount() < kRows)
         appendRow(QString(), QString(), false, QString());
+    list->fitColumnsToText();
     list->clearSelection();
 }
 

@@ -47,6 +47,7 @@ void FieldDefinitionGrid::setRows(const QList<FieldDefinition>& rows)
     setRowCount(0);
     for (const FieldDefinition& row : rows)
         appendRow(row);
+    fitColumnsToText();
 }
 
 void FieldDefinitionGrid::appendRow(const FieldDefinition& definition)

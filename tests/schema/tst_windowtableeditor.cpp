@@ -4,10 +4,11 @@
 #include "schema/fieldgrid.h"
 #include "schema/windowtableeditor.h"
 #include "support/databasefixture.h"
+#include "support/gridtextfixture.h"
 #include "support/popupfixture.h"
-#include "app/moduleglobal.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 
 using namespace fixture;
 using namespace popupfixture;
+using gridtextfixture::cutTexts;
 
 namespace {
 
@@ -273,6 +275,87 @@ private slots:
             e->PushButton1()->click();
         });
         QCOMPARE(answer, "CREATE TABLE IF NOT EXISTS [other] (" + crlf + crlf + ")");
+    }
+
+    // OK takes the name as it stands in the field, however it is pressed: only
+    // leaving the field for another control cleans it. The main window's Create
+    // Table runs the answer, and the file tells the name. What is typed into a
+    // cell still open for editing counts.
+    void okKeepsTheNameAsTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("OK clicked") << "click" << "my table";
+        QTest::newRow("Return") << "return" << "my table";
+        QTest::newRow("grid clicked, then OK") << "grid" << "my_table";
+        QTest::newRow("cell being edited, then OK") << "cell" << "my_table";
+    }
+
+    void okKeepsTheNameAsTyped()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, table);
+        const QString file = dir_.filePath(QStringLiteral("typed %1.sqlite").arg(QTest::currentDataTag()));
+        QVERIFY(makeDatabase(file, QString(), QString()));
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        seam->answerDialog([&](QDialog* d) {
+            auto* e = qobject_cast<WindowTableEditor*>(d);
+            e->show();
+            e->activateWindow();
+            if (!QTest::qWaitForWindowActive(e))
+                return int(QDialog::Rejected);
+            QLineEdit* name = e->TextFieldTablename();
+            FieldGrid* list = e->ListboxFields();
+            name->selectAll();
+            QTest::keyClicks(name, "my table");
+            // A click into the grid leaves the field, as a user's click does.
+            if (how == "grid")
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 5, 2, 2));
+            if (how == "cell") {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 2, 0, 10));
+                auto* editor = list->viewport()->findChild<QLineEdit*>();
+                if (!editor)
+                    return int(QDialog::Rejected);
+                QTest::keyClicks(editor, "extra");
+            }
+            if (how == "return") {
+                QTest::keyClick(name, Qt::Key_Return);
+            } else {
+                if ((QApplication::focusWidget() == name) != (how == "click"))
+                    return int(QDialog::Rejected);
+                QTest::mouseClick(e->PushButton1(), Qt::LeftButton);
+            }
+            return d->result();
+        });
+        w.BevelButtonCreateTable()->click();
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(query(file, QString(), "SELECT name FROM sqlite_master WHERE type = 'table'"), table);
+        QCOMPARE(query(file, QString(), "SELECT name FROM pragma_table_info('" + table + "')"),
+                 how == "cell" ? QString("ID_my_table,created,extra")
+                               : QString("ID_my_table,created"));
+    }
+
+    // The headings and the texts of the type and default cells show whole in the
+    // fonts installed, also a type typed or chosen later.
+    void textsFitTheirColumns()
+    {
+        ScopedDialogs seam;
+        run(*seam, [&](WindowTableEditor* e) {
+            FieldGrid* list = e->ListboxFields();
+            QCOMPARE(cutTexts(list, {0, 1, 4}, {1, 4}), QString());
+            seam->answerPopup([](QMenu* m) { return actionNamed(m, "NUMERIC(10,2)"); });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 2, 1, 10));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cellPoint(list, 3, 1, 40));
+            auto* editor = list->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            QTest::keyClicks(editor, "NVARCHAR(200)");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(list->cellText(3, 1), QString("NVARCHAR(200)"));
+            QCOMPARE(cutTexts(list, {0, 1, 4}, {1, 4}), QString());
+            e->PushButton2()->click();
+        });
     }
 
     // One primary key at most: ticking moves it, unticking its own box keeps it;

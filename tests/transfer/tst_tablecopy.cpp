@@ -5,12 +5,14 @@
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
 #include "support/fieldrowsfixture.h"
+#include "support/gridtextfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -437,6 +439,47 @@ private slots:
         const QString values = valuesOf(source, QString(), "g", "k");
         QVERIFY(values.contains("|tb'c (2)|f3ff0000000000000|i4|b622763"));
         QCOMPARE(valuesOf(target, key, copy, "k"), values);
+    }
+
+    // The form shows the source's types, defaults and the headings whole in the
+    // fonts installed; OK clicked with the name field still focused copies under
+    // the name as typed.
+    void formAsTheUserMeetsIt()
+    {
+        const QString db = newDatabase(QString(),
+                                       "CREATE TABLE Artikel (id INTEGER PRIMARY KEY,"
+                                       " name NVARCHAR(200) NOT NULL, preis NUMERIC(10,2),"
+                                       " angelegt DATETIME DEFAULT CURRENT_TIMESTAMP);"
+                                       "INSERT INTO Artikel (name, preis) VALUES ('Tisch', 12.5);");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QString cut = "not shown";
+        bool focused = false;
+        seam->answerDialog([&](QDialog* d) {
+            auto* dialog = qobject_cast<WindowTableCopy*>(d);
+            dialog->show();
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                return int(QDialog::Rejected);
+            FieldDefinitionGrid* grid = dialog->ListboxFields();
+            cut = gridtextfixture::cutTexts(
+                grid, {FieldDefinitionGrid::Fieldname, FieldDefinitionGrid::Fieldtype, FieldDefinitionGrid::Default},
+                {FieldDefinitionGrid::Fieldtype, FieldDefinitionGrid::Default});
+            QLineEdit* name = dialog->TextFieldTablename();
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, "my copy");
+            focused = QApplication::focusWidget() == name;
+            QTest::mouseClick(dialog->PushButton1(), Qt::LeftButton);
+            return d->result();
+        });
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "Artikel"));
+        w.BevelButtonDuplicateTable()->click();
+        QVERIFY(focused);
+        QCOMPARE(tablesOf(db), QString("Artikel,my copy"));
+        QCOMPARE(valuesOf(db, QString(), "my copy", "id"), valuesOf(db, QString(), "Artikel", "id"));
+        QCOMPARE(cut, QString());
     }
 
     // "Copy Records" off: the table alone.

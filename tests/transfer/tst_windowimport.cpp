@@ -2,6 +2,7 @@
 #include "app/textencodings.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridtextfixture.h"
 #include "support/popupfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/windowimport.h"
@@ -18,6 +19,7 @@
 
 using namespace fixture;
 using namespace popupfixture;
+using gridtextfixture::cutTexts;
 
 namespace {
 
@@ -107,8 +109,9 @@ private slots:
                                              "|+Name_2:TEXT"));
             QCOMPARE(grid->columnCount(), 6);
             QCOMPARE(grid->horizontalHeaderItem(3)->text(), QString("Primary Key"));
-            QCOMPARE(grid->columnWidth(0), 35);
-            QCOMPARE(grid->columnWidth(5), 130);
+            // The designed widths at least; wider where a heading or text needs it.
+            QVERIFY(grid->columnWidth(0) >= 35);
+            QVERIFY(grid->columnWidth(5) >= 130);
             for (QCheckBox* box : {d->CheckBoxHeader(), d->CheckBoxReplaceSpace(),
                                    d->CheckBoxCreateRecords()})
                 QVERIFY(box->isChecked());
@@ -280,6 +283,38 @@ private slots:
         // The empty name still gives a descriptor, starting with its separator.
         QVERIFY(answer->text().startsWith("\t"));
         QCOMPARE(answer->createTable, QString("CREATE TABLE [] (ID_ INTEGER PRIMARY KEY, a TEXT)"));
+    }
+
+    // The headings and the texts of the name, type and default cells show whole
+    // in the fonts installed, as proposed and after types and defaults were
+    // chosen or typed.
+    void textsFitTheirColumns()
+    {
+        ScopedDialogs seam;
+        run(*seam, "T", "Name;Umsatz", kAscii, [&](WindowImport* d) {
+            Grid* grid = d->ListboxFields();
+            const QList<int> pills{Grid::Fieldname, Grid::Fieldtype, Grid::Default};
+            const QList<int> markers{Grid::Fieldtype, Grid::Default};
+            QCOMPARE(cutTexts(grid, pills, markers), QString());
+            seam->answerPopup([](QMenu* m) { return actionNamed(m, "NUMERIC(10,2)"); });
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cellPoint(grid, 2, Grid::Fieldtype, 10));
+            seam->answerPopup([](QMenu* m) { return actionNamed(m, "CURRENT_TIMESTAMP"); });
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cellPoint(grid, 1, Grid::Default, 10));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              cellPoint(grid, 1, Grid::Fieldtype, 40));
+            auto* editor = grid->viewport()->findChild<QLineEdit*>();
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, "NVARCHAR(200)");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_COMPARE(gridText(grid), QString("+ID_T:INTEGER*|+Name:NVARCHAR(200)=CURRENT_TIMESTAMP"
+                                             "|+Umsatz:NUMERIC(10,2)"));
+            QCOMPARE(cutTexts(grid, pills, markers), QString());
+            d->PushButton2()->click();
+        });
+        QCOMPARE(seam->pendingAnswers(), 0);
     }
 
     // Clicks: the marker strip of a type or default cell opens its menu, anywhere
