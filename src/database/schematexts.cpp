@@ -7,6 +7,16 @@
 
 namespace SchemaTexts {
 
+QString nameTakenText(const QString& kind, const QString& name, const QString& creating)
+{
+    if (kind == creating)
+        return QStringLiteral("The ") + kind + QLatin1Char(' ') + name
+               + QStringLiteral(" already exists.");
+    const bool vowel = kind.startsWith(QLatin1Char('i'));
+    return (vowel ? QStringLiteral("An ") : QStringLiteral("A ")) + kind
+           + QStringLiteral(" named ") + name + QStringLiteral(" already exists.");
+}
+
 namespace {
 
 const QChar kTab(u'\t');

@@ -12,6 +12,12 @@
 // the values and calls them.
 namespace SchemaTexts {
 
+// The note on a name the file already holds, naming the kind of the object that
+// holds it ("table", "view" or "index", as sqlite_master's type column has it):
+// "The index <name> already exists." when it is of the kind the user is creating,
+// else "A table named <name> already exists.", "An index named <name> ...".
+QString nameTakenText(const QString& kind, const QString& name, const QString& creating);
+
 // One column as "PRAGMA table_xinfo" reports it, every value as text.
 struct Field
 {

@@ -103,11 +103,6 @@ QString WindowDelvorant::RecordCount(const QString& table)
     return SchemaTexts::recordCountText(rs->idxField(1).stringValue());
 }
 
-bool WindowDelvorant::SchemaNameInUse(const QString& name)
-{
-    return !SchemaNameKind(name).isEmpty();
-}
-
 QString WindowDelvorant::SchemaNameKind(const QString& name)
 {
     if (!MyDatabaseSQlite || !MyDatabaseSQlite->isConnected())

@@ -172,12 +172,10 @@ public:
     void DatabaseForeignKeys();
     // "<count> Records" for the table, empty for none or a failed count.
     QString RecordCount(const QString& table);
-    // Whether a table, view or index of that name exists in the file, letter case
-    // ignored (the engine's own rule for names). False also when the file cannot be
-    // read, which the caller's own statement then reports.
-    bool SchemaNameInUse(const QString& name);
-    // The kind of the table, view or index that holds the name ("table", "view" or
-    // "index"), found as SchemaNameInUse finds it; empty when none does.
+    // The kind of the table, view or index that holds the name in the file ("table",
+    // "view" or "index"), letter case ignored (the engine's own rule for names);
+    // empty when none does, and also when the file cannot be read, which the
+    // caller's own statement then reports.
     QString SchemaNameKind(const QString& name);
     // The table's field list text; with addRows its field rows go under the row
     // being expanded. The master answers the empty text (and logs why) when a

@@ -23,14 +23,6 @@ QString createIndexStatement(bool unique, const QString& index, const QString& t
            + quote(table) + QStringLiteral(" (") + nameInSql(column, quote) + QLatin1Char(')');
 }
 
-QString nameTakenText(const QString& kind, const QString& name)
-{
-    if (kind == QLatin1String("index"))
-        return QStringLiteral("The index ") + name + QStringLiteral(" already exists.");
-    return QStringLiteral("A ") + kind + QStringLiteral(" named ") + name
-           + QStringLiteral(" already exists.");
-}
-
 QString dropViewStatement(const QString& view, const QuoteName& quote)
 {
     return QStringLiteral("DROP VIEW IF EXISTS ") + nameInSql(view, quote) + QLatin1Char(';');

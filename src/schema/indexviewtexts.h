@@ -24,11 +24,6 @@ QString proposedIndexName(const QString& table, const QString& field);
 QString createIndexStatement(bool unique, const QString& index, const QString& table,
                              const QString& column, const QuoteName& quote);
 
-// The note on an index name that the file already holds, naming the kind of the
-// object that holds it ("table", "view", "index" as sqlite_master's type column has
-// it): "The index <name> already exists." or "A table named <name> already exists.".
-QString nameTakenText(const QString& kind, const QString& name);
-
 // "DROP VIEW IF EXISTS <view>;", the name bare where it can be.
 QString dropViewStatement(const QString& view, const QuoteName& quote);
 

@@ -3,6 +3,7 @@
 #include "app/drawing.h"
 #include "app/helpers.h"
 #include "controls/textfit.h"
+#include "database/schematexts.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/indexviewtexts.h"
 
@@ -95,7 +96,7 @@ void WindowIndex::PushButton1_Action()
     // name is looked up first, and the sheet stays open for another one.
     const QString takenBy = w->SchemaNameKind(name);
     if (!takenBy.isEmpty()) {
-        ModuleGlobal::ALERT(this, IndexViewTexts::nameTakenText(takenBy, name),
+        ModuleGlobal::ALERT(this, SchemaTexts::nameTakenText(takenBy, name, QStringLiteral("index")),
                             QStringLiteral("Tables, views and indexes of a database need names "
                                            "of their own. Please choose another name."));
         return;

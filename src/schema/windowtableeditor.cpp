@@ -3,6 +3,7 @@
 #include "app/helpers.h"
 #include "app/moduleglobal.h"
 #include "controls/textareacode.h"
+#include "database/schematexts.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
 #include "schema/fieldgrid.h"
@@ -113,9 +114,11 @@ void WindowTableEditor::PushButton1_Action()
                 return;
     }
     WindowDelvorant* window = DelvorantWindow();
-    if (sameLines(statement, generated) && window && window->SchemaNameInUse(name)) {
+    const QString takenBy =
+        sameLines(statement, generated) && window ? window->SchemaNameKind(name) : QString();
+    if (!takenBy.isEmpty()) {
         dialogs().message(this, QMessageBox::Warning,
-                          QStringLiteral("The table ") + name + QStringLiteral(" already exists."),
+                          SchemaTexts::nameTakenText(takenBy, name, QStringLiteral("table")),
                           QStringLiteral("The database holds a table, view or index of this "
                                          "name. Choose another name for the new table."));
         return;

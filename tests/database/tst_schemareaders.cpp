@@ -341,29 +341,29 @@ private slots:
 
     // Names of tables, views and indexes are taken in any letter case; trigger and
     // column names are not names a new table or index could collide with.
-    void schemaNameInUse_data()
+    void schemaNameKind_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("inUse");
-        QTest::newRow("table") << "orders" << true;
-        QTest::newRow("table, other case") << "ORDERS" << true;
-        QTest::newRow("quoted name") << "we\"i]rd" << true;
-        QTest::newRow("view") << "V_Orders" << true;
-        QTest::newRow("index") << "idx order]s" << true;
-        QTest::newRow("trigger") << "trg_insert" << false;
-        QTest::newRow("column") << "total" << false;
-        QTest::newRow("free") << "invoices" << false;
-        QTest::newRow("quote in name") << "o'rders" << false;
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("table") << "orders" << "table";
+        QTest::newRow("table, other case") << "ORDERS" << "table";
+        QTest::newRow("quoted name") << "we\"i]rd" << "table";
+        QTest::newRow("view") << "V_Orders" << "view";
+        QTest::newRow("index") << "idx order]s" << "index";
+        QTest::newRow("trigger") << "trg_insert" << "";
+        QTest::newRow("column") << "total" << "";
+        QTest::newRow("free") << "invoices" << "";
+        QTest::newRow("quote in name") << "o'rders" << "";
     }
-    void schemaNameInUse()
+    void schemaNameKind()
     {
         QFETCH(QString, name);
-        QFETCH(bool, inUse);
+        QFETCH(QString, kind);
         ScopedDialogs seam;
         const QString file = makeFile("names.sqlite", shopSql());
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
-        QCOMPARE(w.SchemaNameInUse(name), inUse);
+        QCOMPARE(w.SchemaNameKind(name), kind);
     }
 
     void varnoDatabase_data()

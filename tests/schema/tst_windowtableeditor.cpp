@@ -201,16 +201,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("sqlTab");
-        QTest::newRow("table") << "kunden" << false;
-        QTest::newRow("view") << "V_KUNDEN" << false;
-        QTest::newRow("index") << "idx_kunden" << false;
-        QTest::newRow("generated text on the SQL tab") << "Kunden" << true;
+        QTest::addColumn<QString>("note");
+        QTest::newRow("table") << "kunden" << false << "The table kunden already exists.";
+        QTest::newRow("view") << "V_KUNDEN" << false << "A view named V_KUNDEN already exists.";
+        QTest::newRow("index") << "idx_kunden" << false
+                               << "An index named idx_kunden already exists.";
+        QTest::newRow("generated text on the SQL tab") << "Kunden" << true
+                                                       << "The table Kunden already exists.";
     }
 
     void nameTaken()
     {
         QFETCH(QString, name);
         QFETCH(bool, sqlTab);
+        QFETCH(QString, note);
         ScopedDialogs seam;
         const QString answer = run(*seam, [&](WindowTableEditor* e) {
             e->TextFieldTablename()->setText(name);
@@ -228,7 +232,7 @@ private slots:
             e->PushButton1()->click();
         });
         QCOMPARE(seam->callsOf("message").size(), 1);
-        QCOMPARE(seam->callsOf("message").at(0).text, "The table " + name + " already exists.");
+        QCOMPARE(seam->callsOf("message").at(0).text, note);
         QVERIFY(seam->callsOf("message").at(0).modalToWindow);
         QVERIFY(answer.startsWith("CREATE TABLE IF NOT EXISTS [Neu] ("));
         QVERIFY(answer.contains("designed"));
