@@ -1,6 +1,7 @@
 #include "platform/dbreport.h"
 
 #include "platform/dbreportdesigner.h"
+#include "platform/dbreportprint.h"
 #include "platform/dialogseam.h"
 #include "platform/recordset.h"
 
@@ -42,9 +43,13 @@ void DBReport::LoadXML(const QString& text)
 
 void DBReport::Designer(bool /*modal*/)
 {
-    const ReportDefinition shown = ReportTexts::effective(definition_, rows_.fields, Name);
+    // Columns the definition does not size start as wide as their texts need on
+    // the page, all of them within its width.
+    const QList<int> widths = ReportPrint::startWidths(
+        rows_, ReportPrint::printableWidth(PrinterSettings, definition_.landscape));
+    const ReportDefinition shown = ReportTexts::effective(definition_, rows_.fields, Name, widths);
     ReportDesigner designer(BrandName() + QStringLiteral(" - ") + Name, shown, rows_,
-                            PrinterSettings);
+                            PrinterSettings, widths);
     if (dialogs().exec(&designer) != QDialog::Accepted)
         return;
     // What the designer showed unchanged keeps the definition as it was, so an

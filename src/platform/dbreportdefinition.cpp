@@ -105,14 +105,14 @@ bool fromXml(const QString& text, ReportDefinition& out, QString* reason)
 }
 
 ReportDefinition effective(const ReportDefinition& definition, const QStringList& fields,
-                           const QString& name)
+                           const QString& name, const QList<int>& widths)
 {
     ReportDefinition shown = definition;
     if (shown.title.isEmpty())
         shown.title = name;
     if (shown.columns.isEmpty())
-        for (const QString& f : fields)
-            shown.columns.append({f, f, kDefaultWidth});
+        for (int f = 0; f < fields.size(); ++f)
+            shown.columns.append({fields.at(f), fields.at(f), widths.value(f, kDefaultWidth)});
     return shown;
 }
 

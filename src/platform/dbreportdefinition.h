@@ -54,9 +54,10 @@ QString toXml(const ReportDefinition& definition);
 bool fromXml(const QString& text, ReportDefinition& out, QString* reason = nullptr);
 
 // The definition as the designer and the print use it for these fields: the empty
-// one becomes every field, titled with `name`.
+// one becomes every field, titled with `name`, each column as wide as `widths`
+// holds for its field (kDefaultWidth where it holds none).
 ReportDefinition effective(const ReportDefinition& definition, const QStringList& fields,
-                           const QString& name);
+                           const QString& name, const QList<int>& widths = {});
 // A width read from the user or a file, kept within sensible bounds; 0 or text
 // that is no number gives the default.
 int sanitizedWidth(const QString& text);

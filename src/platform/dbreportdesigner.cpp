@@ -15,19 +15,23 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
 
 enum Column { FieldColumn, TitleColumn, WidthColumn };
+// On a width cell: the width the designer gave it, kept while the cell shows it.
+constexpr int kStartWidthRole = Qt::UserRole;
 // The progress sheet of a print is redrawn at most this often (milliseconds).
 constexpr qint64 kProgressMs = 50;
 
 } // namespace
 
 ReportDesigner::ReportDesigner(const QString& windowTitle, const ReportDefinition& shown,
-                               const ReportRows& rows, const QString& pageSettings, QWidget* parent)
+                               const ReportRows& rows, const QString& pageSettings,
+                               const QList<int>& startWidths, QWidget* parent)
     : QDialog(parent), rows_(rows), pageSettings_(pageSettings)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
@@ -49,15 +53,26 @@ ReportDesigner::ReportDesigner(const QString& windowTitle, const ReportDefinitio
     columns_->verticalHeader()->hide();
     columns_->setSelectionBehavior(QAbstractItemView::SelectRows);
     columns_->setSelectionMode(QAbstractItemView::SingleSelection);
+    const auto startWidth = [&](const QString& field) {
+        for (int i = 0; i < rows.fields.size(); ++i)
+            if (rows.fields.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                return startWidths.value(i, -1);
+        return -1;
+    };
     for (const ReportColumn& c : shown.columns)
-        addRow(c, true);
-    for (const QString& f : rows.fields) {
+        addRow(c, true, c.width == startWidth(c.field));
+    for (int i = 0; i < rows.fields.size(); ++i) {
+        const QString& f = rows.fields.at(i);
         bool listed = false;
         for (const ReportColumn& c : shown.columns)
             listed = listed || c.field.compare(f, Qt::CaseInsensitive) == 0;
         if (!listed)
-            addRow({f, f, ReportTexts::kDefaultWidth}, false);
+            addRow({f, f, startWidths.value(i, ReportTexts::kDefaultWidth)}, false, true);
     }
+    connect(columns_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == TitleColumn)
+            fitHeading(item->row());
+    });
 
     up_ = new QPushButton(QStringLiteral("Up"), this);
     up_->setObjectName(QStringLiteral("upButton"));
@@ -96,7 +111,7 @@ ReportDesigner::ReportDesigner(const QString& windowTitle, const ReportDefinitio
     resize(560, 420);
 }
 
-void ReportDesigner::addRow(const ReportColumn& column, bool printed)
+void ReportDesigner::addRow(const ReportColumn& column, bool printed, bool startWidth)
 {
     const int row = columns_->rowCount();
     columns_->insertRow(row);
@@ -105,7 +120,26 @@ void ReportDesigner::addRow(const ReportColumn& column, bool printed)
     field->setCheckState(printed ? Qt::Checked : Qt::Unchecked);
     columns_->setItem(row, FieldColumn, field);
     columns_->setItem(row, TitleColumn, new QTableWidgetItem(column.title));
-    columns_->setItem(row, WidthColumn, new QTableWidgetItem(QString::number(column.width)));
+    auto* width = new QTableWidgetItem(QString::number(column.width));
+    if (startWidth)
+        width->setData(kStartWidthRole, column.width);
+    columns_->setItem(row, WidthColumn, width);
+}
+
+void ReportDesigner::fitHeading(int row)
+{
+    // A width the designer chose grows with a longer heading; one the user typed
+    // is the user's.
+    const QTableWidgetItem* title = columns_->item(row, TitleColumn);
+    QTableWidgetItem* width = columns_->item(row, WidthColumn);
+    if (!title || !width || !width->data(kStartWidthRole).isValid()
+        || width->text() != QString::number(width->data(kStartWidthRole).toInt()))
+        return;
+    const int needed = ReportPrint::headingWidth(title->text());
+    if (needed <= width->text().toInt())
+        return;
+    width->setData(kStartWidthRole, needed);
+    width->setText(QString::number(needed));
 }
 
 void ReportDesigner::moveSelected(int by)
@@ -114,11 +148,16 @@ void ReportDesigner::moveSelected(int by)
     const int to = row + by;
     if (row < 0 || to < 0 || to >= columns_->rowCount())
         return;
-    for (int c = 0; c < columns_->columnCount(); ++c) {
-        QTableWidgetItem* a = columns_->takeItem(row, c);
-        QTableWidgetItem* b = columns_->takeItem(to, c);
-        columns_->setItem(row, c, b);
-        columns_->setItem(to, c, a);
+    // Halfway through a swap a row holds the other row's heading: no heading is
+    // fitted to a width that is not its own.
+    {
+        const QSignalBlocker quiet(columns_);
+        for (int c = 0; c < columns_->columnCount(); ++c) {
+            QTableWidgetItem* a = columns_->takeItem(row, c);
+            QTableWidgetItem* b = columns_->takeItem(to, c);
+            columns_->setItem(row, c, b);
+            columns_->setItem(to, c, a);
+        }
     }
     columns_->setCurrentCell(to, columns_->currentColumn() < 0 ? 0 : columns_->currentColumn());
 }

@@ -20,9 +20,11 @@ class ReportDesigner : public QDialog
 
 public:
     // `shown` is the effective definition; fields of the data that it does not
-    // print are listed unchecked after its columns.
+    // print are listed unchecked after its columns, at the width `startWidths`
+    // holds for them (ReportTexts::kDefaultWidth where it holds none).
     ReportDesigner(const QString& windowTitle, const ReportDefinition& shown, const ReportRows& rows,
-                   const QString& pageSettings, QWidget* parent = nullptr);
+                   const QString& pageSettings, const QList<int>& startWidths = {},
+                   QWidget* parent = nullptr);
 
     // The definition as the designer's controls hold it now.
     ReportDefinition definition() const;
@@ -39,7 +41,10 @@ public:
     const ReportRows& rows() const { return rows_; }
 
 private:
-    void addRow(const ReportColumn& column, bool printed);
+    // `startWidth`: the column's width is the designer's own choice, not the user's.
+    void addRow(const ReportColumn& column, bool printed, bool startWidth);
+    // Widens a row whose width the designer chose to hold its heading.
+    void fitHeading(int row);
     void moveSelected(int by);
     // A printer on the page setup, turned as the design says.
     void setUpPrinter(QPrinter& printer) const;

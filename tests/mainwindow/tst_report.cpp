@@ -27,6 +27,7 @@ struct Seen
     QString title;
     QStringList fields;  // every listed field, in order
     QStringList printed; // the checked ones
+    QList<int> widths;   // of every listed field
 };
 
 Seen look(ReportDesigner* d)
@@ -37,6 +38,7 @@ Seen look(ReportDesigner* d)
     QTableWidget* list = d->columnList();
     for (int r = 0; r < list->rowCount(); ++r) {
         s.fields << list->item(r, 0)->text();
+        s.widths << list->item(r, 2)->text().toInt();
         if (list->item(r, 0)->checkState() == Qt::Checked)
             s.printed << list->item(r, 0)->text();
     }
@@ -180,8 +182,9 @@ private slots:
         QVERIFY(ReportTexts::fromXml(stored, read));
         QCOMPARE(read, (ReportDefinition{"All books",
                                          true,
-                                         {{"id", "id", 120}, {"title", "title", 120},
-                                          {"author", "Writer", 120}}}));
+                                         {{"id", "id", first.widths.at(0)},
+                                          {"title", "title", first.widths.at(1)},
+                                          {"author", "Writer", first.widths.at(2)}}}));
 
         // Opened again: no page setup asked, the stored design shown; OK without a
         // change stores nothing.

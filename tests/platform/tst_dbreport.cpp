@@ -208,12 +208,16 @@ private slots:
         QString title;
         int listed = 0;
         QString proposedTitle;
+        int idWidth = 0;
+        int titleWidth = 0;
         seam->answerDialog([&](QDialog* d) {
             auto* designer = qobject_cast<ReportDesigner*>(d);
             title = d->windowTitle();
             QTableWidget* list = designer->columnList();
             listed = list->rowCount();
             proposedTitle = designer->titleField()->text();
+            idWidth = list->item(rowOfField(list, "id"), 2)->text().toInt();
+            titleWidth = list->item(rowOfField(list, "title"), 2)->text().toInt();
             list->item(rowOfField(list, "pages"), 0)->setCheckState(Qt::Unchecked);
             list->item(rowOfField(list, "author"), 1)->setText("Written by");
             list->item(rowOfField(list, "author"), 2)->setText("200");
@@ -246,8 +250,12 @@ private slots:
         QCOMPARE(previewPages, 1);
         QVERIFY(title.startsWith(DBReport::BrandName()));
         QVERIFY(title.contains("books list"));
-        const ReportDefinition expected{
-            "Library", true, {{"id", "id", 120}, {"author", "Written by", 200}, {"title", "title", 120}}};
+        // The typed width is kept, the others stay as the designer started them.
+        const ReportDefinition expected{"Library",
+                                        true,
+                                        {{"id", "id", idWidth},
+                                         {"author", "Written by", 200},
+                                         {"title", "title", titleWidth}}};
         QCOMPARE(report.definition(), expected);
         QCOMPARE(report.GetXML(), ReportTexts::toXml(expected));
 
@@ -400,6 +408,146 @@ private slots:
         } else {
             QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
         }
+    }
+
+    // A new report starts each column as wide as its heading and its widest value
+    // need in the printed fonts, all within the page's printable width; fields that
+    // together need more are narrowed to fit, a narrow one keeping what it needs.
+    // Printed, a long value that fits the page comes out whole.
+    void startWidthsFitTextsAndPage_data()
+    {
+        QTest::addColumn<int>("textColumns");
+        QTest::addColumn<bool>("narrowed");
+        QTest::newRow("fits the page") << 2 << false;
+        QTest::newRow("too wide for the page") << 7 << true;
+    }
+
+    void startWidthsFitTextsAndPage()
+    {
+        QFETCH(int, textColumns);
+        QFETCH(bool, narrowed);
+        const QString longValue = "Let's Get Rolling Down The Long Road Tonight";
+        QString create = "CREATE TABLE songs (id INTEGER PRIMARY KEY";
+        QString insertLong = "INSERT INTO songs VALUES (1";
+        QString insertShort = "INSERT INTO songs VALUES (22";
+        for (int c = 1; c <= textColumns; ++c) {
+            create += QString(", heading%1 TEXT").arg(c);
+            insertLong += ", '" + QString(longValue).replace("'", "''") + "'";
+            insertShort += ", 'short'";
+        }
+        const QString file = dir_.filePath(QString("widths%1.sqlite").arg(textColumns));
+        QVERIFY(makeDatabase(file, QString(), create + ");" + insertShort + ");" + insertLong + ");"));
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        RecordSetPtr rs = db.selectSQL("SELECT * FROM songs ORDER BY id");
+        QVERIFY(rs);
+
+        // A4 with half-inch margins: 595 - 2 * 36 points for the columns.
+        const double pageWidth = 523;
+        const QString pdf = dir_.filePath(QString("widths%1.pdf").arg(textColumns));
+        ScopedDialogs seam;
+        DBReport report;
+        report.Name = "songs list";
+        report.PrinterSettings = "paper=595x842;orientation=portrait;margins=36,36,36,36";
+        report.RecordSet(0, rs);
+        QStringList headings;
+        QList<int> widths;
+        seam->answerDialog([&](QDialog* d) {
+            auto* designer = qobject_cast<ReportDesigner*>(d);
+            QTableWidget* list = designer->columnList();
+            for (int r = 0; r < list->rowCount(); ++r) {
+                headings << list->item(r, 1)->text();
+                widths << list->item(r, 2)->text().toInt();
+            }
+            designer->printButton()->click();
+            return int(QDialog::Rejected);
+        });
+        seam->answerPrint(true, [pdf](QPrinter* printer) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+        });
+        report.Designer(true);
+        QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QCOMPARE(widths.size(), textColumns + 1);
+
+        const QFontMetricsF head(ReportPrint::headingFont());
+        const QFontMetricsF body(ReportPrint::bodyFont());
+        const double padding = 2 * ReportPrint::kCellPadding;
+        const QList<double> needed = {qMax(head.horizontalAdvance("id"), body.horizontalAdvance("22")),
+                                      qMax(head.horizontalAdvance(headings.value(1)),
+                                           body.horizontalAdvance(longValue))};
+        int total = 0;
+        for (int w : widths)
+            total += w;
+        QVERIFY2(total <= pageWidth, qPrintable(QString::number(total)));
+        // The id column holds its texts either way.
+        QVERIFY(widths.at(0) >= needed.at(0) + padding);
+        QVERIFY(widths.at(0) < 60);
+
+        const QString printed = pdfText(pdf);
+        if (!narrowed) {
+            for (int c = 1; c <= textColumns; ++c)
+                QVERIFY2(widths.at(c) >= needed.at(1) + padding, qPrintable(QString::number(widths.at(c))));
+            QVERIFY2(printed.contains(longValue), qPrintable(printed));
+            QVERIFY2(!printed.contains(QChar(0x2026)), qPrintable(printed));
+        } else {
+            // Narrowed alike, none below the least width, the page used up to a
+            // few points.
+            for (int c = 1; c <= textColumns; ++c) {
+                QVERIFY(widths.at(c) < needed.at(1) + padding);
+                QVERIFY(widths.at(c) >= ReportPrint::kMinFittedWidth);
+                QCOMPARE(widths.at(c), widths.at(1));
+            }
+            QVERIFY2(total > pageWidth - textColumns, qPrintable(QString::number(total)));
+            QVERIFY(printed.contains("22"));
+            QVERIFY(printed.contains("short"));
+        }
+    }
+
+    // Widths of a stored definition are the user's: shown as stored, and kept when
+    // the heading grows; a width the designer chose grows to hold a longer heading.
+    void storedWidthsStay()
+    {
+        ReportRows rows;
+        rows.fields = {"id", "title", "note"};
+        rows.rows = {{"1", "Let's Get Rolling Down The Long Road Tonight", "x"}};
+        const ReportDefinition stored{"Songs", false, {{"id", "id", 30}, {"title", "Title", 60}}};
+        const QString text = ReportTexts::toXml(stored);
+        ScopedDialogs seam;
+        DBReport report;
+        report.Name = "songs list";
+        report.PrinterSettings = "paper=595x842;orientation=portrait;margins=36,36,36,36";
+        report.RecordSet(0, rows);
+        report.LoadXML(text);
+        QList<int> widths;
+        seam->answerDialog([&](QDialog* d) {
+            QTableWidget* list = qobject_cast<ReportDesigner*>(d)->columnList();
+            for (int r = 0; r < list->rowCount(); ++r)
+                widths << list->item(r, 2)->text().toInt();
+            return int(QDialog::Accepted);
+        });
+        report.Designer(true);
+        QCOMPARE(widths.mid(0, 2), QList<int>({30, 60}));
+        QCOMPARE(report.GetXML(), text);
+
+        const QString longer = "A heading much longer than any of the values";
+        seam->answerDialog([&](QDialog* d) {
+            QTableWidget* list = qobject_cast<ReportDesigner*>(d)->columnList();
+            list->item(1, 1)->setText(longer);
+            list->item(2, 1)->setText(longer);
+            list->item(2, 0)->setCheckState(Qt::Checked);
+            return int(QDialog::Accepted);
+        });
+        report.Designer(true);
+        const QList<ReportColumn> columns = report.definition().columns;
+        QCOMPARE(columns.size(), 3);
+        QCOMPARE(columns.at(1).width, 60);
+        QCOMPARE(columns.at(2).width, ReportPrint::headingWidth(longer));
+        QVERIFY(columns.at(2).width
+                >= QFontMetricsF(ReportPrint::headingFont()).horizontalAdvance(longer)
+                       + 2 * ReportPrint::kCellPadding);
     }
 
     // OK on a new report without changes leaves it empty, and the empty text.

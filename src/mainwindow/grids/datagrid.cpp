@@ -389,6 +389,21 @@ bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
             }
             return true;
         }
+        // The editor's text is one line, so the start and end of the whole text
+        // are the line's. A line editor leaves these keys alone, and the grid
+        // would take them to move to its first or last cell, closing the editor.
+        if (auto* line = qobject_cast<QLineEdit*>(object)) {
+            if (key->matches(QKeySequence::MoveToStartOfDocument)
+                || key->matches(QKeySequence::SelectStartOfDocument)) {
+                line->home(key->matches(QKeySequence::SelectStartOfDocument));
+                return true;
+            }
+            if (key->matches(QKeySequence::MoveToEndOfDocument)
+                || key->matches(QKeySequence::SelectEndOfDocument)) {
+                line->end(key->matches(QKeySequence::SelectEndOfDocument));
+                return true;
+            }
+        }
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -586,6 +586,83 @@ private slots:
         QVERIFY(writes.isEmpty());
     }
 
+    // Keys that move the cursor or select inside the text stay in the open editor;
+    // what is typed after them lands where they put the cursor and is stored.
+    void editorKeysMoveInTheText_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("stored");
+
+        // The editor opens on "alpha beta gamma" with the cursor before "beta".
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("End") << int(Qt::Key_End) << 0 << 16 << "" << "alpha beta gamma!";
+        QTest::newRow("Home") << int(Qt::Key_Home) << 0 << 0 << "" << "!alpha beta gamma";
+        QTest::newRow("Ctrl+End") << int(Qt::Key_End) << ctrl << 16 << "" << "alpha beta gamma!";
+        QTest::newRow("Ctrl+Home") << int(Qt::Key_Home) << ctrl << 0 << "" << "!alpha beta gamma";
+        QTest::newRow("Left") << int(Qt::Key_Left) << 0 << 5 << "" << "alpha! beta gamma";
+        QTest::newRow("Right") << int(Qt::Key_Right) << 0 << 7 << "" << "alpha b!eta gamma";
+        QTest::newRow("Ctrl+Left") << int(Qt::Key_Left) << ctrl << 0 << "" << "!alpha beta gamma";
+        QTest::newRow("Ctrl+Right") << int(Qt::Key_Right) << ctrl << 11 << "" << "alpha beta !gamma";
+        QTest::newRow("Shift+End") << int(Qt::Key_End) << shift << 16 << "beta gamma" << "alpha !";
+        QTest::newRow("Shift+Home") << int(Qt::Key_Home) << shift << 0 << "alpha " << "!beta gamma";
+        QTest::newRow("Ctrl+Shift+End") << int(Qt::Key_End) << (ctrl | shift) << 16 << "beta gamma"
+                                        << "alpha !";
+        QTest::newRow("Ctrl+Shift+Home") << int(Qt::Key_Home) << (ctrl | shift) << 0 << "alpha "
+                                         << "!beta gamma";
+        QTest::newRow("Shift+Right") << int(Qt::Key_Right) << shift << 7 << "b" << "alpha !eta gamma";
+        QTest::newRow("Ctrl+Shift+Left") << int(Qt::Key_Left) << (ctrl | shift) << 0 << "alpha "
+                                         << "!beta gamma";
+        QTest::newRow("Ctrl+Shift+Right") << int(Qt::Key_Right) << (ctrl | shift) << 11 << "beta "
+                                          << "alpha !gamma";
+    }
+
+    void editorKeysMoveInTheText()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, cursor);
+        QFETCH(QString, selected);
+        QFETCH(QString, stored);
+        const QString file = freshFile("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, b TEXT);"
+                                       "INSERT INTO t VALUES (1, 'alpha beta gamma', 'x'),"
+                                       " (2, 'second', 'y');");
+        ScopedDialogs seam;
+        QStringList writes;
+        {
+            WindowDelvorant w;
+            openOn(w, file, "t", writes);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            DataGrid* grid = w.ListboxDaten();
+            // Opened as the user opens it, so the edited cell is the grid's current one.
+            const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+            QVERIFY(editor);
+            QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+            editor->setCursorPosition(6);
+            QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            QCOMPARE(grid->editorWidget(), editor);
+            QCOMPARE(grid->currentIndex(), grid->model()->index(0, 1));
+            QCOMPARE(editor->cursorPosition(), cursor);
+            QCOMPARE(editor->selectedText(), selected);
+            QVERIFY(writes.isEmpty());
+            QTest::keyClicks(editor, "!");
+            QVERIFY(confirmEdit(grid));
+            QCOMPARE(grid->cell(0, 1), stored);
+            QCOMPARE(grid->listIndex(), 0);
+            w.DatabaseClose();
+        }
+        QCOMPARE(query(file, QString(), "SELECT a || '|' || b FROM t WHERE id = 1"), stored + "|x");
+        QCOMPARE(query(file, QString(), "SELECT a FROM t WHERE id = 2"), QString("second"));
+        QVERIFY(seam->calls.isEmpty());
+    }
+
     void gridKeys()
     {
         const QString file = freshFile("CREATE TABLE t (a TEXT, b TEXT);"
