@@ -1,10 +1,15 @@
 #include "app/drawing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
+#include <QTextLayout>
+#include <QToolTip>
 #include <algorithm>
 
 // Outside any namespace: the macro declares the resource initialiser globally.
@@ -102,6 +107,48 @@ void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool 
         g.drawText(4, 14, text);
     }
     g.restore();
+}
+
+QString CellTextFitted(const QFont& font, const QString& text, int room)
+{
+    return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, room));
+}
+
+bool ShowCutCellTextTip(const QHelpEvent* event, QAbstractItemView* view, const QRect& cell,
+                        const QFont& font, const QString& text, int room)
+{
+    if (text.isEmpty() || CellTextFitted(font, text, room) == text) {
+        QToolTip::hideText();
+        return true;
+    }
+    // A tip does not break a line without blanks (a list of compile options) and
+    // would run off the screen: the text is broken into lines of about 72 letters
+    // here, at blanks where it can and anywhere else, keeping every character.
+    const QFontMetrics tipMetrics(QToolTip::font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, QToolTip::font());
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        int lineCount = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(tipMetrics.averageCharWidth() * 72);
+            lines << paragraph.mid(line.textStart(), line.textLength());
+            ++lineCount;
+        }
+        layout.endLayout();
+        if (lineCount == 0)
+            lines << QString();
+    }
+    // As rich text, so that no text is taken for markup; "pre" keeps the blanks and
+    // the breaks.
+    QToolTip::showText(event->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre\">")
+                           + lines.join(QLatin1Char('\n')).toHtmlEscaped() + QStringLiteral("</p>"),
+                       view->viewport(), cell);
+    return true;
 }
 
 const QImage& BildRelation() { return loadInto(g_bildRelation, "BildRelation.png", false); }

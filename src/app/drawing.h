@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QAbstractItemView;
+class QHelpEvent;
 class QPainter;
 class QRect;
 
@@ -24,6 +26,17 @@ void DrawWindowBackground(QPainter& g);
 // painter's font and its base line stands 14 pixels below the cell's top.
 void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
                       const QColor& fill, bool lightText);
+
+// A list cell's text as it fits `room` pixels in `font`: cut with an ellipsis when it
+// is wider, else whole.
+QString CellTextFitted(const QFont& font, const QString& text, int room);
+
+// Answers a tooltip request over a list cell: shows the whole text when the cell
+// shows it cut (see CellTextFitted), otherwise hides any tooltip. The tip breaks a
+// long text into lines, so that it stays on the screen. Answers true: the request
+// is handled.
+bool ShowCutCellTextTip(const QHelpEvent* event, QAbstractItemView* view, const QRect& cell,
+                        const QFont& font, const QString& text, int room);
 
 // "Arial" at the application font's size, or at `pointSize` points when it is above
 // 0; Debian carries the metric-compatible "Liberation Sans" where Arial is missing.

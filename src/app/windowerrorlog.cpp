@@ -1,11 +1,14 @@
 #include "app/windowerrorlog.h"
 
 #include "app/databasenamesource.h"
+#include "app/drawing.h"
 #include "app/helpers.h"
 #include "app/moduleglobal.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,22 +124,34 @@ public:
         g->setPen(selected ? QColor(0xFF, 0xFF, 0xFF) : Einstellungen::prefColorFont);
         g->setFont(option.font);
         g->setClipRect(area);
-        g->drawText(area.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                    index.data(Qt::DisplayRole).toString());
+        // A text wider than its column ends in an ellipsis; its tooltip shows it whole.
+        const QRect textArea = textAreaOf(area);
+        g->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    ModuleGlobal::CellTextFitted(option.font, index.data(Qt::DisplayRole).toString(),
+                                                 textArea.width()));
         g->restore();
     }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        return ModuleGlobal::ShowCutCellTextTip(event, view, option.rect, view->font(),
+                                                index.data(Qt::DisplayRole).toString(),
+                                                textAreaOf(option.rect).width());
+    }
+
+private:
+    // The text stands 3 pixels in from the cell's left edge and keeps 2 free at the right.
+    static QRect textAreaOf(const QRect& cell) { return cell.adjusted(3, 0, -2, 0); }
 };
 
 // Where a new log window of `size` (its frame included) covers none of the menu
-// bars that the open windows show: at the bottom of the screen, else at its top,
-// else just under one of the bars. Without such a place, at the bottom.
-QPoint placeClearOfMenuBars(const QWidget* log, const QSize& size)
+// bars that the open windows show: at the bottom of `area`, else at its top, else
+// just under one of the bars. Without such a place, at the bottom.
+QPoint placeClearOfMenuBars(const QWidget* log, const QRect& area, const QSize& size)
 {
-    const QWidget* active = QApplication::activeWindow();
-    QScreen* screen = active ? active->screen() : QApplication::primaryScreen();
-    if (!screen)
-        return {};
-    const QRect area = screen->availableGeometry();
     QList<QRect> bars;
     for (const QWidget* top : QApplication::topLevelWidgets()) {
         if (top == log || !top->isVisible())
@@ -159,6 +174,44 @@ QPoint placeClearOfMenuBars(const QWidget* log, const QSize& size)
     return QPoint(x, std::max(area.top(), area.bottom() + 1 - size.height()));
 }
 
+QMargins frameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+// The frame the desktop puts around the log. Until the log is decorated, its own
+// frame reads as none: the frame of the main window it opens for stands in, as the
+// same desktop decorates both, and at least a title bar's height above.
+QMargins expectedFrame(const QWidget* log, const QWidget* near)
+{
+    QMargins frame = log->isVisible() ? frameOf(log) : QMargins();
+    if (near && near->isVisible()) {
+        const QMargins nearFrame = frameOf(near);
+        frame = QMargins(std::max(frame.left(), nearFrame.left()), std::max(frame.top(), nearFrame.top()),
+                         std::max(frame.right(), nearFrame.right()),
+                         std::max(frame.bottom(), nearFrame.bottom()));
+    }
+    frame.setTop(std::max(frame.top(), log->style()->pixelMetric(QStyle::PM_TitleBarHeight)));
+    return frame;
+}
+
+// Puts the log, frame and all, inside the available area of the screen that `near`
+// stands on (the primary screen without one), clear of the menu bars where it can
+// be. A screen too small for the log gets a smaller log.
+void placeLog(QWidget* log, const QWidget* near)
+{
+    QScreen* screen = near ? near->screen() : QApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = expectedFrame(log, near);
+    log->resize(log->size().boundedTo(area.size().shrunkBy(frame)).expandedTo(log->minimumSize()));
+    log->move(placeClearOfMenuBars(log, area, log->size().grownBy(frame)));
+}
+
 } // namespace
 
 WindowErrorlog* WindowErrorlog::instance()
@@ -166,11 +219,13 @@ WindowErrorlog* WindowErrorlog::instance()
     if (!g_errorlog) {
         g_errorlog = new WindowErrorlog;
         // The platform's default place is the top left corner, over the menu bar
-        // of a main window there. The frame is not known before the window is
-        // shown: allow a title bar's height for it.
-        const int titleBar = g_errorlog->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-        g_errorlog->move(placeClearOfMenuBars(g_errorlog, g_errorlog->size() + QSize(0, titleBar)));
+        // of a main window there. The failure comes from the window the user works
+        // in: the log opens on its screen.
+        const QWidget* active = QApplication::activeWindow();
+        placeLog(g_errorlog, active);
         g_errorlog->show();
+        // Shown, the log may know its own frame by now.
+        placeLog(g_errorlog, active);
     }
     return g_errorlog;
 }
@@ -235,6 +290,7 @@ void WindowErrorlog::ShowMe(const DatabaseNameSource* source, int code, const QS
     const QString texts[kColumnCount] = {source ? source->GetDatabaseName() : QString(),
                                          QString::number(code), message, place,
                                          {}, {}, {}, {}, {}, {}, statement};
+    const bool first = list_->rowCount() == 0;
     list_->insertRow(0);
     for (int c = 0; c < kColumnCount; ++c) {
         auto* item = new QTableWidgetItem(texts[c]);
@@ -242,6 +298,20 @@ void WindowErrorlog::ShowMe(const DatabaseNameSource* source, int code, const QS
         list_->setItem(0, c, item);
     }
     static_cast<ErrorList*>(list_)->fitEntry(texts);
+    // A new log stands on the screen of the main window whose failure it shows.
+    if (first)
+        if (const auto* window = dynamic_cast<const QWidget*>(source))
+            placeLog(this, window->window());
+}
+
+void WindowErrorlog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the log, as it does any tool window of the desktop.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void WindowErrorlog::ListboxErrors_DoubleClick()

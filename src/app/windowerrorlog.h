@@ -34,6 +34,9 @@ public:
     // selection or for an empty statement.
     void ListboxErrors_DoubleClick();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     WindowErrorlog();
     ~WindowErrorlog() override;

@@ -12,12 +12,17 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +129,27 @@ QString runFileDialog(QWidget* parent, const QString& caption, const QString& pa
     if (runModal(dialog) != QDialog::Accepted)
         return QString();
     return dialog.selectedFiles().value(0);
+}
+
+// Qt makes a message box as wide as its text, or as its window title in the
+// application's text font with 50 pixels to spare. The desktop draws the title in
+// its own title font, bold as a rule, and centres it between the title bar's
+// buttons: the title of a short note was cut. The box is made wide enough for the
+// title in the bold title font with room for three title-bar buttons on either side.
+void makeRoomForTitle(QMessageBox& box)
+{
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!buttons || !box.layout())
+        return;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const int button = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 2 * 3 * button;
+    // Never wider than half the screen: a wider box wraps its text.
+    if (const QScreen* screen = box.screen())
+        width = std::min(width, screen->availableGeometry().width() / 2);
+    const QMargins margins = box.layout()->contentsMargins();
+    buttons->setMinimumWidth(std::max(0, width - margins.left() - margins.right()));
 }
 
 // The file a print dialog's "Output file" field names, as the dialog itself
@@ -264,6 +290,7 @@ void QtDialogSeam::message(QWidget* parent, QMessageBox::Icon icon, const QStrin
                     topLevelOf(parent));
     box.setInformativeText(informative);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    makeRoomForTitle(box);
     runModal(box);
 }
 
@@ -274,6 +301,7 @@ bool QtDialogSeam::question(QWidget* parent, const QString& text, const QString&
     box.setInformativeText(informative);
     box.setDefaultButton(QMessageBox::Yes);
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    makeRoomForTitle(box);
     return runModal(box) == QMessageBox::Yes;
 }
 

@@ -7,13 +7,26 @@
 #include "tools/pragmatexts.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
 const QColor kValuePill(0x74, 0x8D, 0xB4);
+
+// A name is drawn 4 pixels into its cell; a value 4 pixels into a pill that ends 3
+// pixels before the cell's right edge, and keeps a pixel free before that end.
+constexpr int kNameInset = 4;
+constexpr int kValueInset = 4 + 3 + 1;
+
+// The widths the texts of a column have to show in.
+int textRoom(int column, int cellWidth)
+{
+    return cellWidth - (column == 0 ? kNameInset + 2 : kValueInset);
+}
 
 // A row reads as its name in white on the list colour (the selected row in its
 // own, lighter colour) and its value in white on a blue-grey pill.
@@ -28,10 +41,31 @@ bool paintPragmaCell(QPainter& g, const QRect& cell, int, int column, const QStr
         g.setPen(QColor(0xFF, 0xFF, 0xFF));
         drawCellText(g, cell, text);
     } else {
-        ModuleGlobal::ListboxDrawPopup(g, cell, text, false, kValuePill, true);
+        // A value longer than its pill ends in an ellipsis; the tooltip shows it whole.
+        ModuleGlobal::ListboxDrawPopup(g, cell,
+                                       ModuleGlobal::CellTextFitted(g.font(), text,
+                                                                    textRoom(column, cell.width())),
+                                       false, kValuePill, true);
     }
     return true;
 }
+
+// The painted cells, and over a cell whose text is cut its whole text as tooltip.
+class PragmaListDelegate : public PaintedListDelegate
+{
+public:
+    using PaintedListDelegate::PaintedListDelegate;
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return PaintedListDelegate::helpEvent(event, view, option, index);
+        return ModuleGlobal::ShowCutCellTextTip(event, view, option.rect, view->font(),
+                                                index.data(Qt::DisplayRole).toString(),
+                                                textRoom(index.column(), option.rect.width()));
+    }
+};
 
 } // namespace
 
@@ -54,7 +88,16 @@ WindowPragmas::WindowPragmas(WindowDelvorant* window)
     listboxPragmas_->setGeometry(149, 16, 631, 378);
     listboxPragmas_->setHorizontalHeaderLabels({QStringLiteral("Pragma"), QStringLiteral("Value")});
     setUpPaintedList(listboxPragmas_, paintPragmaCell);
-    listboxPragmas_->setColumnWidth(0, 150);
+    QAbstractItemDelegate* plain = listboxPragmas_->itemDelegate();
+    listboxPragmas_->setItemDelegate(new PragmaListDelegate(paintPragmaCell, listboxPragmas_));
+    delete plain;
+    // 150 pixels for the names, or as wide as the longest name needs in this font;
+    // the values take the rest.
+    const QFontMetrics metrics(listboxPragmas_->font());
+    int nameWidth = 150;
+    for (const PragmaTexts::Pragma& p : PragmaTexts::all())
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(p.name) + kNameInset + 2);
+    listboxPragmas_->setColumnWidth(0, nameWidth);
     listboxPragmas_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listboxPragmas_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listboxPragmas_->setWordWrap(false);

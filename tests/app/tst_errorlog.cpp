@@ -2,6 +2,7 @@
 #include "app/moduleglobal.h"
 #include "app/windowerrorlog.h"
 #include "support/scripteddialogs.h"
+#include "support/tooltipfixture.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -24,6 +25,23 @@ private:
 
 WindowErrorlog* errorlog() { return WindowErrorlog::instance(); }
 QTableWidget* list() { return errorlog()->ListboxErrors(); }
+
+// A main window as far as the log sees one: a window that names its database.
+class NamedWindow : public QMainWindow, public DatabaseNameSource
+{
+public:
+    explicit NamedWindow(const QString& name) : name_(name) {}
+    QString GetDatabaseName() const override { return name_; }
+
+private:
+    QString name_;
+};
+
+constexpr int ColError = WindowErrorlog::ColError;
+constexpr int ColDescription = WindowErrorlog::ColDescription;
+constexpr int ColMethod = WindowErrorlog::ColMethod;
+
+QString toolTipOver(int row, int column) { return fixture::toolTipOver(list(), row, column); }
 
 QString cell(int row, int column)
 {
@@ -194,7 +212,9 @@ private slots:
         const NamedDatabase db("a.sqlite");
         errorlog()->ShowMe(&db, 1, "m", "P", "S");
         const QRect log = errorlog()->frameGeometry();
-        QVERIFY(log.top() >= area.top() && log.bottom() <= area.bottom());
+        QVERIFY2(area.contains(log), qPrintable(QStringLiteral("log frame %1,%2 %3x%4 outside the screen's %5x%6")
+                                                    .arg(log.x()).arg(log.y()).arg(log.width())
+                                                    .arg(log.height()).arg(area.width()).arg(area.height())));
         for (const auto& w : windows) {
             const QMenuBar* bar = w->menuBar();
             const QRect barArea(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -213,7 +233,10 @@ private slots:
         errorlog()->ShowMe(&shortName, 1, "near \"SELEC\": syntax error", "WindowDelvorant.SQLSelect.SQlite",
                            "SELEC 1");
         errorlog()->ShowMe(&longName, -1234567, "x", "P", "S");
-        QCOMPARE(errorlog()->size(), QSize(800, 140));
+        // 800 x 140, or narrower where the screen leaves less room for it and its frame.
+        const int room = errorlog()->screen()->availableGeometry().width()
+                         - (errorlog()->frameGeometry().width() - errorlog()->width());
+        QCOMPARE(errorlog()->size(), QSize(std::min(800, room), 140));
         const QFontMetrics metrics(list()->font());
         // The cells draw their text 3 pixels in and keep 2 free at the right.
         for (int row = 0; row < 2; ++row)
@@ -225,6 +248,59 @@ private slots:
             total += list()->columnWidth(c);
         QCOMPARE(total, list()->viewport()->width());
         QVERIFY(list()->columnWidth(2) > 100);
+    }
+
+    // A log opened for a main window lies wholly on that window's screen, frame and
+    // all, wherever the window stands.
+    void opensOnTheScreenOfItsWindow_data()
+    {
+        QTest::addColumn<QPoint>("at"); // the main window's place, in parts of the screen
+        QTest::newRow("top left") << QPoint(0, 0);
+        QTest::newRow("bottom right") << QPoint(1, 1);
+    }
+    void opensOnTheScreenOfItsWindow()
+    {
+        QFETCH(QPoint, at);
+        const QRect area = QApplication::primaryScreen()->availableGeometry();
+        NamedWindow window("a.sqlite");
+        window.resize(area.width() / 2, area.height() / 2);
+        window.move(area.left() + at.x() * area.width() / 2, area.top() + at.y() * area.height() / 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        errorlog()->ShowMe(&window, 1, "m", "P", "S");
+        QCOMPARE(errorlog()->screen(), window.screen());
+        const QRect log = errorlog()->frameGeometry();
+        QVERIFY2(area.contains(log), qPrintable(QStringLiteral("log frame %1,%2 %3x%4 outside the screen's %5x%6")
+                                                    .arg(log.x()).arg(log.y()).arg(log.width())
+                                                    .arg(log.height()).arg(area.width()).arg(area.height())));
+    }
+
+    void escapeClosesTheLog()
+    {
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 1, "m", "P", "S");
+        QTest::keyClick(list(), Qt::Key_A); // other keys leave it open
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(WindowErrorlog::exists());
+        QTest::keyClick(list(), Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowErrorlog::exists());
+    }
+
+    // A text its column cuts ends in an ellipsis and shows whole in the tooltip; a
+    // text that fits has none.
+    void cutTextsShowWholeInTheirTooltip()
+    {
+        const QString description = "CHECK constraint failed: length(kundenname) > 0 AND "
+                                    "length(kundenname) < 200 AND kundenname NOT LIKE '%  %' AND "
+                                    "kundennummer BETWEEN 1000 AND 99999";
+        const NamedDatabase db("a.sqlite");
+        errorlog()->ShowMe(&db, 19, description, "WindowDelvorant.DatabaseDaten", "UPDATE x");
+        QVERIFY(list()->columnWidth(ColDescription) < QFontMetrics(list()->font()).horizontalAdvance(description));
+
+        QCOMPARE(toolTipOver(0, ColDescription), description);
+        QCOMPARE(toolTipOver(0, ColError), QString());
+        QCOMPARE(toolTipOver(0, ColMethod), QString());
     }
 
     void listColours()

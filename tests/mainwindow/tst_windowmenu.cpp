@@ -6,11 +6,13 @@
 #include "support/databasefixture.h"
 #include "support/menufixture.h"
 #include "support/progresswatch.h"
+#include "support/tooltipfixture.h"
 
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -429,6 +431,50 @@ private slots:
         QVERIFY(choose(&w, "ToolsPragmas"));
         QCOMPARE(rows.size(), 37);
         QCOMPARE(value("foreign_keys"), QString("NO"));
+    }
+
+    // Every name shows whole in its column; a value too long for its pill (the
+    // engine's compile options) shows whole in its tooltip, a short one has none.
+    void pragmaTextsReadableWhole()
+    {
+        const QString path = freshFile("pragmatexts.sqlite", QString(), "CREATE TABLE t (a);");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        RecordSetPtr rs = w.MyDatabaseSQlite->selectSQL("PRAGMA compile_options");
+        QStringList options;
+        for (; rs && !rs->eof(); rs->moveNext())
+            options << rs->idxField(1).stringValue();
+        rs.reset();
+        QStringList cutNames;
+        QString compileTip, encodingTip = "not asked";
+        QSize compileTipSize;
+        seam->answerDialog([&](QDialog* d) {
+            auto* list = d->findChild<QTableWidget*>("ListboxPragmas");
+            const QFontMetrics metrics(list->font());
+            for (int r = 0; r < list->rowCount(); ++r) {
+                const QString name = list->item(r, 0)->text();
+                // Names are drawn 4 pixels into their cells.
+                if (metrics.horizontalAdvance(name) + 4 > list->columnWidth(0))
+                    cutNames << name;
+                list->scrollToItem(list->item(r, 0));
+                if (name == "compile_options")
+                    compileTip = toolTipOver(list, r, 1, &compileTipSize);
+                else if (name == "encoding")
+                    encodingTip = toolTipOver(list, r, 1);
+            }
+            d->findChild<QPushButton*>("PushButton1")->click();
+            return d->result();
+        });
+        QVERIFY(choose(&w, "ToolsPragmas"));
+        QCOMPARE(cutNames, QStringList());
+        QVERIFY(options.size() > 10);
+        QCOMPARE(compileTip, options.join(","));
+        QCOMPARE(encodingTip, QString());
+        // The tip breaks the long line: it stays on the screen.
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY2(compileTipSize.width() <= screen.width() && compileTipSize.height() <= screen.height(),
+                 qPrintable(QString("tip %1 x %2").arg(compileTipSize.width()).arg(compileTipSize.height())));
     }
 
     // Every pragma of a window without a connection fails: one entry each, no row.

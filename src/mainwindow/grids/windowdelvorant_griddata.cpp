@@ -235,9 +235,10 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
     if (!keep)
         return false;
     // A grid shows one result: the first statement of the text runs, and the user
-    // who typed more learns that the rest did not.
+    // who typed more learns that the rest did not, under the engine's own code for a
+    // text it will not run (SQLITE_ERROR), as a single-statement run refuses a second.
     if (db.textLeftUnrun())
-        WindowErrorlog::instance()->ShowMe(this, 0, QStringLiteral("Only the first statement ran; "
+        WindowErrorlog::instance()->ShowMe(this, 1, QStringLiteral("Only the first statement ran; "
                                                                    "the rest of the text was not run."),
                                            place, sql);
 

@@ -430,6 +430,8 @@ private slots:
                      QString("Only the first statement ran; the rest of the text was not run."));
             QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseDaten"));
             QCOMPARE(newestError(WindowErrorlog::ColStatement), typed);
+            // Not 0, which reads as success: the engine's code for a text not run.
+            QCOMPARE(newestError(WindowErrorlog::ColError), QString("1"));
         }
         QVERIFY(seam->calls.isEmpty());
     }
