@@ -16,6 +16,9 @@ class WindowErrorlog : public QWidget
 public:
     // Columns of an entry; the statement is kept with the row but never shown.
     enum Column { ColDatabase = 0, ColError = 1, ColDescription = 2, ColMethod = 3, ColStatement = 10 };
+    // The code of an entry for a statement or text the program itself refuses to
+    // run whole: the engine's generic SQLITE_ERROR, since 0 would read as success.
+    static constexpr int kRefusedCode = 1;
 
     // The open error log, else a new one, which is shown (without taking the focus).
     static WindowErrorlog* instance();

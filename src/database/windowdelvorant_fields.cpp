@@ -29,7 +29,7 @@ QString WindowDelvorant::DatabaseFieldsMaster(const QString& table, bool addRows
     // The copy and the drag would build a wrong table from a split line; they get
     // no field list at all instead.
     WindowErrorlog::instance()->ShowMe(
-        this, 0,
+        this, WindowErrorlog::kRefusedCode,
         QStringLiteral("A column name, type or default of the table holds a TAB, CR or LF, "
                        "which its field list cannot carry."),
         QStringLiteral("WindowDelvorant.DatabaseFieldsMaster"), tableInfoStatement(*this, table));

@@ -254,6 +254,8 @@ private slots:
         QCOMPARE(w.DatabaseFieldsMaster("t", false), QString());
         QCOMPARE(errorLogCount(), errorsBefore + 1);
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseFieldsMaster"));
+        // Logged as a failure: a code of 0 would read as success.
+        QCOMPARE(newestError(WindowErrorlog::ColError), QString("1"));
         QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("PRAGMA table_xinfo([t]);"));
 
         SchemaListBox* list = w.schemaList();

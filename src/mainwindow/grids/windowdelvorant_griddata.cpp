@@ -235,11 +235,11 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
     if (!keep)
         return false;
     // A grid shows one result: the first statement of the text runs, and the user
-    // who typed more learns that the rest did not, under the engine's own code for a
-    // text it will not run (SQLITE_ERROR), as a single-statement run refuses a second.
+    // who typed more learns that the rest did not.
     if (db.textLeftUnrun())
-        WindowErrorlog::instance()->ShowMe(this, 1, QStringLiteral("Only the first statement ran; "
-                                                                   "the rest of the text was not run."),
+        WindowErrorlog::instance()->ShowMe(this, WindowErrorlog::kRefusedCode,
+                                           QStringLiteral("Only the first statement ran; "
+                                                          "the rest of the text was not run."),
                                            place, sql);
 
     GridResult::LoadOptions options;
