@@ -84,6 +84,21 @@ void DrawWindowBackground(QPainter& g)
         DrawWindowBackground(g, device->width(), device->height());
 }
 
+namespace {
+
+// Where ListboxDrawPopup starts its text, and what it keeps free after it: the
+// pill ends three pixels before the cell's edge, and the text keeps four from there.
+constexpr int kPopupTextLeft = 4;
+constexpr int kPopupMarkerTextLeft = 17;
+constexpr int kPopupTextRightRoom = 3 + 4;
+
+} // namespace
+
+int ListboxPopupTextMargins(bool drawMarker)
+{
+    return (drawMarker ? kPopupMarkerTextLeft : kPopupTextLeft) + kPopupTextRightRoom;
+}
+
 void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
                       const QColor& fill, bool lightText)
 {
@@ -102,9 +117,9 @@ void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool 
         const QImage& marker = BildPopup();
         if (!marker.isNull())
             g.drawImage(4, 6, marker);
-        g.drawText(17, 14, text);
+        g.drawText(kPopupMarkerTextLeft, 14, text);
     } else {
-        g.drawText(4, 14, text);
+        g.drawText(kPopupTextLeft, 14, text);
     }
     g.restore();
 }

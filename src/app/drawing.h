@@ -26,6 +26,10 @@ void DrawWindowBackground(QPainter& g);
 // painter's font and its base line stands 14 pixels below the cell's top.
 void ListboxDrawPopup(QPainter& g, const QRect& cell, const QString& text, bool drawMarker,
                       const QColor& fill, bool lightText);
+// The pixels of its cell that ListboxDrawPopup keeps beside the text: before it (the
+// pill's inset, and the marker when drawn) and after it (the pill's margin and inset).
+// A text fits a cell this much wider than the text.
+int ListboxPopupTextMargins(bool drawMarker);
 
 // A list cell's text as it fits `room` pixels in `font`: cut with an ellipsis when it
 // is wider, else whole.

@@ -19,12 +19,6 @@ namespace {
 
 const QColor kPillFill(0x74, 0x8D, 0xB4);
 
-// Where ListboxDrawPopup puts the text of a pop-up field with its marker; the
-// field ends 3 pixels before the cell's right edge, and its text keeps 4 pixels
-// from that end.
-constexpr int kMarkerTextLeft = 17;
-constexpr int kTextRightRoom = 3 + 4;
-
 } // namespace
 
 FieldGrid::FieldGrid(QWidget* parent) : QTableWidget(parent)
@@ -101,8 +95,8 @@ void FieldGrid::fitColumnsToText()
             for (int row = 0; row < rowCount(); ++row)
                 texts << cellText(row, column);
             for (const QString& text : texts)
-                need = qMax(need, kMarkerTextLeft + metrics.horizontalAdvance(text)
-                                      + kTextRightRoom);
+                need = qMax(need, metrics.horizontalAdvance(text)
+                                      + ModuleGlobal::ListboxPopupTextMargins(true));
         }
         if (need > columnWidth(column))
             setColumnWidth(column, need);

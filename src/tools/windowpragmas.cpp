@@ -17,15 +17,15 @@ namespace {
 
 const QColor kValuePill(0x74, 0x8D, 0xB4);
 
-// A name is drawn 4 pixels into its cell; a value 4 pixels into a pill that ends 3
-// pixels before the cell's right edge, and keeps a pixel free before that end.
+// A name is drawn 4 pixels into its cell and keeps 2 free at its end; a value is
+// drawn in a pill.
 constexpr int kNameInset = 4;
-constexpr int kValueInset = 4 + 3 + 1;
 
 // The widths the texts of a column have to show in.
 int textRoom(int column, int cellWidth)
 {
-    return cellWidth - (column == 0 ? kNameInset + 2 : kValueInset);
+    return cellWidth
+           - (column == 0 ? kNameInset + 2 : ModuleGlobal::ListboxPopupTextMargins(false));
 }
 
 // A row reads as its name in white on the list colour (the selected row in its
