@@ -243,10 +243,7 @@ private slots:
             designer->printButton()->click();
             return int(QDialog::Accepted);
         });
-        seam->answerPrint(true, [pdf](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-        });
+        seam->answerPrintToPdf(pdf);
         w.BevelButtonReport()->click();
         QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
         QCOMPARE(seen.fields, QStringList({"title", "author", "pages"}));

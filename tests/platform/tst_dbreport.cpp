@@ -238,10 +238,7 @@ private slots:
             }
             return int(QDialog::Rejected);
         });
-        seam->answerPrint(true, [pdf](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-        });
+        seam->answerPrintToPdf(pdf);
         report.Designer(true);
         QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
         QCOMPARE(listed, 4);
@@ -371,10 +368,7 @@ private slots:
             qobject_cast<ReportDesigner*>(d)->printButton()->click();
             return int(QDialog::Rejected);
         });
-        seam->answerPrint(true, [pdf](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-        });
+        seam->answerPrintToPdf(pdf);
         report.Designer(true);
         QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
         QVERIFY(seam->callsOf("message").isEmpty());
@@ -463,10 +457,7 @@ private slots:
             designer->printButton()->click();
             return int(QDialog::Rejected);
         });
-        seam->answerPrint(true, [pdf](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-        });
+        seam->answerPrintToPdf(pdf);
         report.Designer(true);
         QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
         QVERIFY(seam->callsOf("message").isEmpty());

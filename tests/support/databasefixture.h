@@ -51,6 +51,17 @@ inline bool makeDatabase(const QString& path, const QString& key, const QString&
     return ok;
 }
 
+// SQL that makes the table big with records 1 to `rows` in its INTEGER PRIMARY KEY
+// id and one more column declared as `column`, NULL in every record.
+inline QString bigTableSql(int rows, const QString& column)
+{
+    return QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, %1);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < %2) INSERT INTO big (id) SELECT i FROM n;")
+        .arg(column)
+        .arg(rows);
+}
+
 // The first column of a query on a file of its own connection, rows joined by
 // ","; "error N" when the file cannot be read with that key.
 inline QString query(const QString& path, const QString& key, const QString& sql)

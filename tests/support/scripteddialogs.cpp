@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QMenu>
+#include <QPrinter>
 
 void ScriptedDialogs::answerQuestion(bool yes)
 {
@@ -42,6 +43,14 @@ void ScriptedDialogs::answerPrint(bool ok, std::function<void(QPrinter*)> config
     a.yes = ok;
     a.configure = std::move(configure);
     answers_.push_back(a);
+}
+
+void ScriptedDialogs::answerPrintToPdf(const QString& path)
+{
+    answerPrint(true, [path](QPrinter* printer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+    });
 }
 
 void ScriptedDialogs::answerDialog(std::function<int(QDialog*)> handler)

@@ -29,6 +29,8 @@ public:
     void answerSaveFile(const QString& path);
     void answerPageSetup(bool ok);
     void answerPrint(bool ok, std::function<void(QPrinter*)> configure = {});
+    // Accepts the print dialog with the printer writing a PDF to `path`.
+    void answerPrintToPdf(const QString& path);
     // The handler gets the dialog, may fill and click it, and answers its result
     // code (QDialog::Accepted or QDialog::Rejected).
     void answerDialog(std::function<int(QDialog*)> handler);

@@ -89,14 +89,7 @@ class TestBulkChange : public QObject
                     const QString& extra = QString())
     {
         const QString file = dir_.filePath(QStringLiteral("big%1.sqlite").arg(++files_));
-        const QString sql =
-            QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, %1);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < %2) INSERT INTO big (id) SELECT i FROM n;")
-                .arg(column)
-                .arg(rows)
-            + extra;
-        return makeDatabase(file, QString(), sql) ? file : QString();
+        return makeDatabase(file, QString(), bigTableSql(rows, column) + extra) ? file : QString();
     }
 
     // Makes every row of the change slow: the engine sleeps every few steps.

@@ -42,12 +42,7 @@ class TestFieldChangeRun : public QObject
     {
         const QString file = dir_.filePath(QStringLiteral("r%1.sqlite").arg(++files_));
         const QString sql =
-            QStringLiteral("PRAGMA journal_mode = WAL; CREATE TABLE big (id INTEGER PRIMARY KEY, %1);"
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < %2) INSERT INTO big (id) SELECT i FROM n;")
-                .arg(column)
-                .arg(rows)
-            + extra;
+            QStringLiteral("PRAGMA journal_mode = WAL;") + bigTableSql(rows, column) + extra;
         return makeDatabase(file, QString(), sql) ? file : QString();
     }
 
