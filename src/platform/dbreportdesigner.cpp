@@ -24,8 +24,6 @@ namespace {
 enum Column { FieldColumn, TitleColumn, WidthColumn };
 // On a width cell: the width the designer gave it, kept while the cell shows it.
 constexpr int kStartWidthRole = Qt::UserRole;
-// The progress sheet of a print is redrawn at most this often (milliseconds).
-constexpr qint64 kProgressMs = 50;
 
 } // namespace
 
@@ -221,7 +219,7 @@ void ReportDesigner::printReport()
     bool stopped = false;
     QElapsedTimer shown;
     const bool painted = ReportPrint::paintReport(printer, definition(), rows_, [&](int page, int row) {
-        if (shown.isValid() && !shown.hasExpired(kProgressMs))
+        if (shown.isValid() && !shown.hasExpired(ReportDesigner::kProgressMs))
             return false;
         shown.start();
         stopped = sheet->Update(QStringLiteral("Printing page %1...").arg(page), rowCount, row);

@@ -19,6 +19,9 @@ class ReportDesigner : public QDialog
     Q_OBJECT
 
 public:
+    // The progress sheet of a print is redrawn at most this often (milliseconds).
+    static constexpr qint64 kProgressMs = 50;
+
     // `shown` is the effective definition; fields of the data that it does not
     // print are listed unchecked after its columns, at the width `startWidths`
     // holds for them (ReportTexts::kDefaultWidth where it holds none).

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace fixture;
@@ -354,16 +355,27 @@ private slots:
         report.RecordSet(0, rows);
         bool overTheDesigner = false;
         int cancelledOnPage = 0;
-        ProgressWatch watch([&](const QString& text) {
+        ProgressWatch watch([&](const QString&) {
             WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
             overTheDesigner = overTheDesigner
                               || (sheet->isVisible() && sheet->PushButton1()->isVisible()
                                   && qobject_cast<ReportDesigner*>(sheet->parentWidget()));
-            if (cancel && watch.shown.size() == 2) {
-                cancelledOnPage = QString(text).remove("Printing page ").remove("...").toInt();
-                watch.cancel();
-            }
         });
+        // Cancel is pressed when the sheet shows a page after the first. The print
+        // draws the sheet at most every ReportDesigner::kProgressMs, and a fast
+        // machine lays out every page within that time: until the second page
+        // shows, each drawing waits that long, so that the next row draws again.
+        watch.onDraw = [&](const QString& text) {
+            if (!cancel || cancelledOnPage > 0)
+                return;
+            const int page = QString(text).remove("Printing page ").remove("...").toInt();
+            if (page >= 2) {
+                cancelledOnPage = page;
+                watch.cancel();
+                return;
+            }
+            QThread::msleep(ReportDesigner::kProgressMs + 5);
+        };
         seam->answerDialog([](QDialog* d) {
             qobject_cast<ReportDesigner*>(d)->printButton()->click();
             return int(QDialog::Rejected);

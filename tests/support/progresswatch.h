@@ -24,6 +24,9 @@ public:
 
     // "text|maximum|value" per text shown, in order.
     QStringList shown;
+    // Called at every drawing of the status line, also when its text is the one
+    // drawn before (after onText for a new one).
+    std::function<void(const QString& text)> onDraw;
 
     // Presses the sheet's Cancel button.
     void cancel() const { sheet_->PushButton1()->click(); }
@@ -42,6 +45,8 @@ protected:
                 if (onText_)
                     onText_(text);
             }
+            if (onDraw && !text.isEmpty())
+                onDraw(text);
         }
         return false;
     }
