@@ -6,6 +6,7 @@
 #include "support/databasefixture.h"
 #include "support/fieldrowsfixture.h"
 #include "support/gridtextfixture.h"
+#include "support/tablecopyfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
@@ -97,11 +98,6 @@ QString definitionOf(const QString& file, const QString& key, const QString& tab
     return columns.join(',');
 }
 
-QString tablesOf(const QString& file, const QString& key = QString())
-{
-    return query(file, key, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-}
-
 // Everything the engine says of a table's columns, generated ones included
 // (name, type, not null, default, key position, hidden), and whether the table
 // has a rowid.
@@ -114,52 +110,12 @@ QString shapeOf(const QString& file, const QString& key, const QString& table)
                  "FROM pragma_table_xinfo('" + table + "') AS x");
 }
 
-// The copy dialog answered: `adjust` may change the form, then OK.
-void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
-{
-    seam.answerDialog([adjust](QDialog* d) {
-        auto* dialog = qobject_cast<WindowTableCopy*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        if (adjust)
-            adjust(dialog);
-        dialog->PushButton1()->click();
-        return d->result();
-    });
-}
-
-void renameTo(WindowTableCopy* d, const QString& name) { d->TextFieldTablename()->setText(name); }
-
 // Opens a window on the file, answering the key prompt of an encrypted one.
 bool openWindow(WindowDelvorant& w, ScriptedDialogs& seam, const QString& file, const QString& key)
 {
     if (!key.isEmpty())
         answerPassword(seam, key, "OK", "Cancel");
     return w.DatabaseOpen(file);
-}
-
-// Drags the table from one window's schema list and drops it on another's, as
-// the drag start and the drop handler do; the copy starts once the drop ended.
-void dragTable(WindowDelvorant& from, WindowDelvorant& to, const QString& table)
-{
-    std::unique_ptr<QMimeData> data = from.ListboxTabellen_DragRow(rowNamed(from.schemaList(), table));
-    QVERIFY(data);
-    QVERIFY(to.ListboxTabellen_AcceptsDrop(data.get()));
-    to.ListboxTabellen_DropObject(data.get());
-    data.reset();
-    QCoreApplication::processEvents();
-}
-
-// Duplicate Table on the table in `from`, or, given another window, the table
-// dragged from `from` onto it.
-void copyTable(WindowDelvorant& from, WindowDelvorant* to, const QString& table)
-{
-    if (to) {
-        dragTable(from, *to, table);
-        return;
-    }
-    from.schemaList()->setListIndex(rowNamed(from.schemaList(), table));
-    from.BevelButtonDuplicateTable()->click();
 }
 
 } // namespace
