@@ -476,9 +476,12 @@ public:
     void bindReport();
 
 protected:
-    // The window's close request: ends a pending edit, closes the connection and
-    // lets the window go.
+    // The window's close request: ends a pending edit, asks about a transaction
+    // the user left open, closes the connection and lets the window go.
     void closeEvent(QCloseEvent* event) override;
+    // At closing: asks whether the connection's open transaction, begun by the
+    // user, is committed or rolled back, and does it.
+    void endOpenTransaction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
