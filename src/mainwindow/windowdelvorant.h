@@ -183,8 +183,9 @@ public:
     QString DatabaseFieldsMaster(const QString& table, bool addRows);
     QString DatabaseFields(const QString& table, bool addRows, bool* fitsFieldList = nullptr);
     // What a copy of the table needs besides its field list: whether it is a
-    // WITHOUT ROWID table and its generated columns' expressions, read from its
-    // definition. A view has neither. False (and logged) when it cannot be read.
+    // WITHOUT ROWID table, whether it is STRICT and its generated columns'
+    // expressions, read from its definition. A view has none of them. False (and
+    // logged) when it cannot be read.
     bool DatabaseTableShape(const QString& table, SchemaTexts::TableShape& shape);
     // Appends the table's index rows under the row being expanded.
     void DatabaseIndexes(const QString& table);

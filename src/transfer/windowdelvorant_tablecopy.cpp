@@ -104,7 +104,7 @@ void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
     if (!record || !copySourceAvailable(record->file))
         return;
     // The source's definition holds what its field list cannot carry: the
-    // expressions of generated columns and WITHOUT ROWID.
+    // expressions of generated columns, WITHOUT ROWID and STRICT.
     SchemaTexts::TableShape shape;
     if (!DraggedWindowDelvorant->DatabaseTableShape(record->table, shape))
         return;
@@ -117,7 +117,7 @@ void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
         return;
     }
     const std::optional<CopyDescriptor> descriptor =
-        WindowTableCopy::ShowMe(this, record->table, rows, shape.withoutRowid);
+        WindowTableCopy::ShowMe(this, record->table, rows, shape);
     if (!descriptor || descriptor->table.isEmpty())
         return;
     // The source window may have closed while the dialog was open.

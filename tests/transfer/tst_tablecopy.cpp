@@ -585,6 +585,81 @@ private slots:
         rs.reset();
         QTRY_VERIFY(window.isNull());
     }
+
+    // A STRICT table keeps its values and their types in the copy: the copy is
+    // STRICT too while every column keeps its declared type, also WITHOUT ROWID
+    // and in another file; a changed type makes an ordinary table, and OK says so.
+    void strictTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<QString>("changeType"); // the type given to column 2, or none
+        QTest::addColumn<bool>("untickLast");
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("duplicated") << "s" << false << "" << false << true;
+        QTest::newRow("dragged into another file") << "s" << true << "" << false << true;
+        QTest::newRow("without rowid") << "w" << false << "" << false << true;
+        QTest::newRow("a column left out, another renamed") << "s" << false << "" << true << true;
+        QTest::newRow("a type written in other letters") << "s" << false << "any" << false << true;
+        QTest::newRow("a type changed") << "s" << false << "TEXT" << false << false;
+    }
+
+    void strictTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, drag);
+        QFETCH(QString, changeType);
+        QFETCH(bool, untickLast);
+        QFETCH(bool, strict);
+        const QString values = "(1, '0012', 5), (2, 12, 6), (3, x'00ff', 7), (4, 1.5, NULL), (5, NULL, 8)";
+        const QString source = newDatabase(
+            QString(), "CREATE TABLE s (id INTEGER PRIMARY KEY, v ANY, n INT) STRICT;"
+                       "INSERT INTO s VALUES " + values + ";"
+                       "CREATE TABLE w (id INT PRIMARY KEY, v ANY, n INT) WITHOUT ROWID, STRICT;"
+                       "INSERT INTO w VALUES " + values + ";");
+        const QString target = drag ? newDatabase(QString(), "CREATE TABLE other (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || to.DatabaseOpen(target));
+        const QString copy = table + "2";
+        answerCopy(*seam, [&](WindowTableCopy* d) {
+            renameTo(d, copy);
+            FieldDefinitionGrid* grid = d->ListboxFields();
+            if (!changeType.isEmpty())
+                grid->setCellText(1, FieldDefinitionGrid::Fieldtype, changeType);
+            if (untickLast) {
+                grid->setCellChecked(2, FieldDefinitionGrid::Imp, false);
+                grid->setCellText(1, FieldDefinitionGrid::Fieldname, "value");
+            }
+        });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, table);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), strict ? 0 : 1);
+        if (!strict) {
+            QCOMPARE(notes.at(0).text, TableCopyTexts::kNotStrictText);
+            QVERIFY(notes.at(0).informative.contains("\"v\""));
+        }
+        const QString options = "SELECT wr || ',' || strict FROM pragma_table_list WHERE name = '%1'";
+        QCOMPARE(query(target, QString(), options.arg(copy)),
+                 QString(table == "w" ? "1," : "0,") + (strict ? "1" : "0"));
+        const QString typed = "SELECT group_concat(typeof(%2) || ':' || quote(%2), ' ') "
+                              "FROM (SELECT * FROM [%1] ORDER BY id)";
+        const QString column = untickLast ? "value" : "v";
+        const QString sourceValues = query(source, QString(), typed.arg(table, "v"));
+        QCOMPARE(sourceValues, QString("text:'0012' integer:12 blob:X'00FF' real:1.5 null:NULL"));
+        if (strict)
+            QCOMPARE(query(target, QString(), typed.arg(copy, column)), sourceValues);
+        else // the TEXT column of an ordinary table turns numbers into text
+            QCOMPARE(query(target, QString(), typed.arg(copy, column)),
+                     QString("text:'0012' text:'12' blob:X'00FF' text:'1.5' null:NULL"));
+        QCOMPARE(query(target, QString(), "SELECT name FROM pragma_table_info('" + copy + "')"),
+                 QString(untickLast ? "id,value" : "id,v,n"));
+    }
 };
 
 QTEST_MAIN(TestTableCopy)
