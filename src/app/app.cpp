@@ -141,8 +141,8 @@ bool App::quit()
     }
     // A sheet runs its own event loop as a stack object of the code that opened
     // it; closing its main window now would delete the window, and the sheet with
-    // it, inside that loop. Ending the sheet for the user is no better: a cancelled
-    // key prompt of a backup still writes the backup. The user ends it first.
+    // it, inside that loop. Ending the sheet for the user is no better: whatever
+    // was typed or chosen in it would be lost unasked. The user ends it first.
     if (QWidget* sheet = DialogSeam::openModal()) {
         sheet->raise();
         sheet->activateWindow();

@@ -58,6 +58,7 @@ QList<GeneratedColumn> generatedColumns(const QString& createTable);
 struct TableShape
 {
     bool withoutRowid = false;
+    bool strict = false;
     QList<GeneratedColumn> generated;
 };
 

@@ -61,9 +61,13 @@ void WindowDelvorant::DatabaseBackup()
         return;
     }
 
-    // The second button makes a copy without encryption; it cancels nothing.
-    QString key = WindowPassword::ShowMe(this, QStringLiteral("Encrypt"),
-                                         QStringLiteral("Without Encryption"));
+    // The second button makes a copy without encryption; Escape cancels the
+    // backup as a cancelled save dialog does, and nothing is written.
+    std::optional<QString> answer = WindowPassword::Ask(this, QStringLiteral("Encrypt"),
+                                                        QStringLiteral("Without Encryption"));
+    if (!answer)
+        return;
+    QString key = std::move(*answer);
     SQLiteDatabase& db = *MyDatabaseSQlite;
     bool written = false;
     runUnderBusySheet(MenuTexts::backupLabel(GetDatabaseName()),

@@ -78,10 +78,10 @@ QString WindowDelvorant::DatabaseFields(const QString& table, bool addRows, bool
 bool WindowDelvorant::DatabaseTableShape(const QString& table, SchemaTexts::TableShape& shape)
 {
     shape = SchemaTexts::TableShape();
-    // The engine says whether the table has a rowid; the expressions of its
-    // generated columns stand only in its definition.
+    // The engine says whether the table has a rowid and whether it is STRICT;
+    // the expressions of its generated columns stand only in its definition.
     const QString sql = QStringLiteral(
-        "SELECT l.wr, m.sql FROM pragma_table_list AS l JOIN main.sqlite_master AS m "
+        "SELECT l.wr, m.sql, l.strict FROM pragma_table_list AS l JOIN main.sqlite_master AS m "
         "ON m.type = 'table' AND m.name = l.name "
         "WHERE l.schema = 'main' AND l.name = ?1 COLLATE NOCASE");
     RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql, {table});
@@ -91,6 +91,7 @@ bool WindowDelvorant::DatabaseTableShape(const QString& table, SchemaTexts::Tabl
     if (rs && !rs->eof()) {
         shape.withoutRowid = rs->idxField(1).stringValue() == QLatin1String("1");
         shape.generated = SchemaTexts::generatedColumns(rs->idxField(2).stringValue());
+        shape.strict = rs->idxField(3).stringValue() == QLatin1String("1");
         rs->close();
     }
     return true;

@@ -136,29 +136,56 @@ bool WindowDelvorant::DatabaseNew(const QString& file)
 
     // Replacing a file: never one that a window is working on, and never on top of
     // what is left of the old one (a stale journal would be played into the new file).
-    if (QFileInfo::exists(path) && fileOpenInAnotherWindow(path)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("The file is open in another window."),
-                            QStringLiteral("Close that window first, or choose another name "
-                                           "for the new database."));
-        return false;
-    }
-    // Another program with the file open, even idle, would go on writing into the
-    // deleted file and lose all it writes.
-    if (QFileInfo::exists(path) && SQLiteDatabase::fileInUseByAnotherProcess(path)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
-                            QStringLiteral("Close it there first, or choose another name "
-                                           "for the new database."));
-        return false;
-    }
-    for (const QString& p : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
-                             path + QStringLiteral("-journal")}) {
-        if (!removeIfPresent(p)) {
-            ModuleGlobal::ALERT(this, QStringLiteral("The existing file could not be replaced."),
-                                QStringLiteral("Could not delete ") + QDir::toNativeSeparators(p)
-                                    + QStringLiteral("."));
+    const auto replacementRefused = [this, &path] {
+        if (!QFileInfo::exists(path))
             return false;
+        if (fileOpenInAnotherWindow(path)) {
+            ModuleGlobal::ALERT(this, QStringLiteral("The file is open in another window."),
+                                QStringLiteral("Close that window first, or choose another name "
+                                               "for the new database."));
+            return true;
         }
+        // Another program with the file open, even idle, would go on writing into
+        // the deleted file and lose all it writes.
+        if (SQLiteDatabase::fileInUseByAnotherProcess(path)) {
+            ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
+                                QStringLiteral("Close it there first, or choose another name "
+                                               "for the new database."));
+            return true;
+        }
+        return false;
+    };
+    if (replacementRefused())
+        return false;
+    const QStringList files{path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm"),
+                            path + QStringLiteral("-journal")};
+    const auto cannotReplace = [this](const QString& p) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The existing file could not be replaced."),
+                            QStringLiteral("Could not delete ") + QDir::toNativeSeparators(p)
+                                + QStringLiteral("."));
+        return false;
+    };
+    // A folder in the way can never be replaced: that is said before anything is
+    // asked.
+    for (const QString& p : files)
+        if (QFileInfo(p).isDir() && !QFileInfo(p).isSymLink())
+            return cannotReplace(p);
+
+    // The key comes first: Escape at its prompt cancels, and then no file has been
+    // removed or created. The window closes, as after a cancelled key prompt at
+    // opening. The second button means a file without encryption.
+    const std::optional<QString> key = WindowPassword::Ask(this, QStringLiteral("Encrypt"),
+                                                           QStringLiteral("Without Encryption"));
+    if (!key) {
+        close();
+        return false;
     }
+    // The prompt let events through: another window may have opened the file.
+    if (replacementRefused())
+        return false;
+    for (const QString& p : files)
+        if (!removeIfPresent(p))
+            return cannotReplace(p);
 
     setTitleFromFile(path);
     ListboxTabellen()->clear();
@@ -167,9 +194,7 @@ bool WindowDelvorant::DatabaseNew(const QString& file)
 
     SQLiteDatabase& db = *MyDatabaseSQlite;
     db.setDatabaseFile(path);
-    const QString key = WindowPassword::ShowMe(this, QStringLiteral("Encrypt"),
-                                               QStringLiteral("Without Encryption"));
-    db.setEncryptionKey(key);
+    db.setEncryptionKey(*key);
     if (!db.createDatabaseFile()) {
         IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.DatabaseNew"),
                                  QStringLiteral("Connect"));

@@ -65,6 +65,34 @@ void WindowDelvorant::closeEvent(QCloseEvent* event)
     // Moving the focus away from the grids ends a cell edit while the connection
     // is still open.
     SearchControlSQLdaten()->setFocus(Qt::OtherFocusReason);
+    endOpenTransaction();
     DatabaseClose();
     event->accept();
+}
+
+void WindowDelvorant::endOpenTransaction()
+{
+    // A transaction the user began (a typed BEGIN) holds changes that closing the
+    // connection would throw away unasked: the user says whether they go into the
+    // file. The window closes either way.
+    if (CurrentDatabase != QLatin1String("SQlite") || !MyDatabaseSQlite->inTransaction())
+        return;
+    // A statement a grid still holds (an INSERT ... RETURNING) would keep the
+    // COMMIT from ending the transaction.
+    CurrentRecordSet.reset();
+    CurrentRecordSubSet.reset();
+    const bool commit = dialogs().question(
+        this, QStringLiteral("Commit the open transaction before closing?"),
+        QStringLiteral("A transaction begun in this window is still open. Yes commits its "
+                       "changes to the database file; No rolls them back, and they are lost."));
+    const QString place = QStringLiteral("WindowDelvorant.Close");
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    if (commit) {
+        // A COMMIT that fails (a lock another program holds, a full disk) leaves
+        // the transaction open: logged, and rolled back as the closing would.
+        db.commit();
+        if (IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT")))
+            return;
+    }
+    rollbackChecked(place);
 }

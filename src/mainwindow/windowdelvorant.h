@@ -183,8 +183,9 @@ public:
     QString DatabaseFieldsMaster(const QString& table, bool addRows);
     QString DatabaseFields(const QString& table, bool addRows, bool* fitsFieldList = nullptr);
     // What a copy of the table needs besides its field list: whether it is a
-    // WITHOUT ROWID table and its generated columns' expressions, read from its
-    // definition. A view has neither. False (and logged) when it cannot be read.
+    // WITHOUT ROWID table, whether it is STRICT and its generated columns'
+    // expressions, read from its definition. A view has none of them. False (and
+    // logged) when it cannot be read.
     bool DatabaseTableShape(const QString& table, SchemaTexts::TableShape& shape);
     // Appends the table's index rows under the row being expanded.
     void DatabaseIndexes(const QString& table);
@@ -284,7 +285,10 @@ public:
     void DropCopyTable(const QByteArray& dragData);
     // The copy after the dialog: creates the table and, when asked for, copies the
     // rows of sourceTable from DraggedWindowDelvorant in the same transaction,
-    // under the progress sheet; a cancelled copy leaves no table.
+    // under the progress sheet; a cancelled copy leaves no table. Inside a
+    // transaction the user began it nests and ends nothing of it; rows from
+    // another file are refused there with a note, since that file cannot be
+    // attached inside a transaction.
     void TableCopyRun(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor);
     // Copies the selected table within this window's database.
     void BevelButtonDuplicateTable_Action();
@@ -473,9 +477,12 @@ public:
     void bindReport();
 
 protected:
-    // The window's close request: ends a pending edit, closes the connection and
-    // lets the window go.
+    // The window's close request: ends a pending edit, asks about a transaction
+    // the user left open, closes the connection and lets the window go.
     void closeEvent(QCloseEvent* event) override;
+    // At closing: asks whether the connection's open transaction, begun by the
+    // user, is committed or rolled back, and does it.
+    void endOpenTransaction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -607,8 +614,17 @@ private:
     // The columns "SELECT *" gives for a table of the connection's database or of
     // an attached one (schema); none when it cannot be read.
     QStringList sourceColumns(const QString& schema, const QString& table);
-    void copyTableRecords(const QString& sourceTable,
-                          const TableCopyTexts::CopyDescriptor& descriptor);
+    // Whether the copy's rows come from another file, attached for the copy.
+    bool copyAttachesSource() const;
+    // The new table and, when asked for, its rows, in one transaction, or in a
+    // savepoint inside the user's own.
+    void copyTable(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor);
+    // The rows after the new table; false when the copy is to be undone
+    // (cancelled, or a failure that could not be undone back to the empty table).
+    bool copyTableRows(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor,
+                       const QString& schema, bool nested);
+    // Commits the copy or undoes it: its own transaction, or its savepoint alone.
+    void endTableCopy(bool keep, bool nested);
 
     // Query builder: the last statement it generated, the table it was built
     // for and that statement's form with the rowid first, for a given rowid name.

@@ -8,19 +8,22 @@
 #include <QPainter>
 #include <QPushButton>
 
-namespace {
-
-
-} // namespace
-
 QString WindowPassword::ShowMe(QWidget* window, const QString& okCaption,
                                const QString& cancelCaption)
 {
+    return Ask(window, okCaption, cancelCaption).value_or(QString());
+}
+
+std::optional<QString> WindowPassword::Ask(QWidget* window, const QString& okCaption,
+                                           const QString& secondCaption)
+{
     WindowPassword sheet(window);
     sheet.pushButton1_->setText(okCaption);
-    sheet.pushButton2_->setText(cancelCaption);
+    sheet.pushButton2_->setText(secondCaption);
     sheet.textField1_->setFocus();
     dialogs().exec(&sheet);
+    if (!sheet.answered_)
+        return std::nullopt;
     return sheet.tempPassword_;
 }
 
@@ -76,17 +79,25 @@ void WindowPassword::PushButton1_Action()
         return;
     }
     tempPassword_ = text;
+    answered_ = true;
     accept();
 }
 
 void WindowPassword::PushButton2_Action()
 {
     tempPassword_.clear();
+    answered_ = true;
     QDialog::reject();
 }
 
-// Escape and the window manager's close mean the second button.
-void WindowPassword::reject() { PushButton2_Action(); }
+// Escape and the window manager's close press neither button: where the second
+// button means a file without encryption, they must not write one.
+void WindowPassword::reject()
+{
+    tempPassword_.clear();
+    answered_ = false;
+    QDialog::reject();
+}
 
 void WindowPassword::paintEvent(QPaintEvent*)
 {

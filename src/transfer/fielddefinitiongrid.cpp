@@ -14,6 +14,7 @@ constexpr int kKeyPositionRole = Qt::UserRole + 2;
 constexpr int kStoredDefaultRole = Qt::UserRole + 3;
 constexpr int kGeneratedRole = Qt::UserRole + 4;
 constexpr int kGeneratedExpressionRole = Qt::UserRole + 5;
+constexpr int kSourceTypeRole = Qt::UserRole + 6;
 
 } // namespace
 
@@ -62,6 +63,7 @@ void FieldDefinitionGrid::appendRow(const FieldDefinition& definition)
     item(row, Fieldname)->setData(kStoredDefaultRole, definition.storedDefault);
     item(row, Fieldname)->setData(kGeneratedRole, definition.generated);
     item(row, Fieldname)->setData(kGeneratedExpressionRole, definition.generatedExpression);
+    item(row, Fieldname)->setData(kSourceTypeRole, definition.sourceType);
     item(row, Fieldtype)->setText(definition.type);
     item(row, PrimaryKey)->setCheckState(definition.primaryKey ? Qt::Checked : Qt::Unchecked);
     item(row, NotNull)->setCheckState(definition.notNull ? Qt::Checked : Qt::Unchecked);
@@ -85,6 +87,7 @@ QList<FieldDefinition> FieldDefinitionGrid::rows() const
             definition.storedDefault = name->data(kStoredDefaultRole).toString();
             definition.generated = name->data(kGeneratedRole).toString();
             definition.generatedExpression = name->data(kGeneratedExpressionRole).toString();
+            definition.sourceType = name->data(kSourceTypeRole).toString();
         }
         rows << definition;
     }

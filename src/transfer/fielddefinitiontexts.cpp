@@ -72,7 +72,7 @@ QString copyColumnText(const FieldDefinition& row, bool columnKey, const QuoteNa
 } // namespace
 
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote, bool withoutRowid)
+                           const QuoteName& quote, bool withoutRowid, bool strict)
 {
     QList<FieldDefinition> keyRows;
     for (const FieldDefinition& row : rows)
@@ -98,9 +98,14 @@ QString copyTableStatement(const QString& table, const QList<FieldDefinition>& r
         columns << QStringLiteral("PRIMARY KEY(") + names.join(QStringLiteral(", "))
                        + QLatin1Char(')');
     }
+    QStringList options;
+    if (withoutRowid)
+        options << QStringLiteral("WITHOUT ROWID");
+    if (strict)
+        options << QStringLiteral("STRICT");
     return QStringLiteral("CREATE TABLE ") + quote(table) + QStringLiteral(" (")
            + columns.join(QStringLiteral(", ")) + QLatin1Char(')')
-           + (withoutRowid ? QStringLiteral(" WITHOUT ROWID") : QString());
+           + (options.isEmpty() ? QString() : QLatin1Char(' ') + options.join(QStringLiteral(", ")));
 }
 
 QString copyDescriptor(const QString& table, bool copyRecords,

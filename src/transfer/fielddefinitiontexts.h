@@ -11,11 +11,13 @@ struct FieldDefinition : TableTexts::FieldRow
 {
     bool included = true;
     // Copy dialog only: the source column the row's values come from, its place
-    // in the source's primary key (0: not in it) and its default as the engine
-    // stored it, which is SQL text already. The import leaves them empty.
+    // in the source's primary key (0: not in it), its default as the engine
+    // stored it, which is SQL text already, and its declared type. The import
+    // leaves them empty.
     QString sourceColumn = QString();
     int keyPosition = 0;
     QString storedDefault = QString();
+    QString sourceType = QString();
     // Copy dialog only: a generated column's kind ("VIRTUAL" or "STORED") and its
     // expression as the source's definition writes it; empty for other columns.
     // A generated column is created with its expression and never filled.
@@ -59,9 +61,9 @@ QString storedDefaultClause(const QString& storedDefault);
 // kind; several rows ticked as key become one PRIMARY KEY(a, b) constraint at
 // the end, in the order of their source key positions (rows without one after
 // them, in grid order); column names quoted where they must be; WITHOUT ROWID
-// at the end when asked for.
+// and STRICT at the end when asked for.
 QString copyTableStatement(const QString& table, const QList<FieldDefinition>& rows,
-                           const QuoteName& quote, bool withoutRowid = false);
+                           const QuoteName& quote, bool withoutRowid = false, bool strict = false);
 
 // The copy dialog's result as one text: the table name as typed, the "Copy
 // Records" flag ("1" or "0"), the included-row list and the statement, each

@@ -63,7 +63,10 @@ void ImportInserter::executeBatch()
         return;
     SQLiteDatabase& db = *window_.MyDatabaseSQlite;
     const size_t lines = numbers_.size();
-    bool ok = db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
+    // A BEGIN that fails (a transaction already open) is no transaction of the
+    // batch's: it is never rolled back from here.
+    const bool begun = db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
+    bool ok = begun;
     for (size_t line = 0; ok && line < lines; ++line)
         ok = runLine(line);
     if (ok)
@@ -71,7 +74,8 @@ void ImportInserter::executeBatch()
     if (!ok) {
         // One line failed (a duplicate key, a constraint) or the commit did: the
         // batch goes back, and each line runs on its own.
-        db.rollback();
+        if (begun)
+            db.rollback();
         for (size_t line = 0; line < lines; ++line) {
             if (!runLine(line)) {
                 ++failed_;

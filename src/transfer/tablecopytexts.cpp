@@ -37,6 +37,7 @@ QList<FieldDefinition> fieldRows(const QString& fieldList,
         row.name = f.value(0);
         row.sourceColumn = row.name;
         row.type = f.value(1);
+        row.sourceType = row.type;
         row.keyPosition = f.value(2).toInt();
         // Every column of the key is ticked: a key over several columns is
         // written as one constraint and so keeps its meaning in the copy.
@@ -62,16 +63,35 @@ QString unreadableGeneratedColumn(const QList<FieldDefinition>& rows)
     return QString();
 }
 
+QString changedTypeColumn(const QList<FieldDefinition>& rows)
+{
+    for (const FieldDefinition& row : rows)
+        if (FieldDefinitionTexts::isIncluded(row)
+            && row.type.trimmed().compare(row.sourceType.trimmed(), Qt::CaseInsensitive) != 0)
+            return row.name;
+    return QString();
+}
+
+QString notStrictExplanation(const QString& column)
+{
+    return QStringLiteral("The column \"") + column
+           + QStringLiteral("\" no longer has the type its table declares, so the copy is made as "
+                            "a table that is not STRICT. Its columns store the copied values by the "
+                            "affinity of their types, as in any such table.");
+}
+
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid)
+                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid,
+                              bool strictSource)
 {
     CopyDescriptor d;
     d.table = table;
     d.copyRecords = copyRecords;
     d.rows = rows;
     d.includedRows = FieldDefinitionTexts::includedRows(rows);
-    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote, withoutRowid);
+    d.strict = strictSource && changedTypeColumn(rows).isEmpty();
+    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote, withoutRowid, d.strict);
     return d;
 }
 

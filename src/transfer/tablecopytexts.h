@@ -44,15 +44,27 @@ std::optional<DragRecord> parseDragRecord(const QByteArray& bytes);
 // The copy dialog's rows for a field list: one row per line, in the source's
 // column order, every row ticked for copying, "Primary Key" ticked for every
 // column of the source's key, each row remembering its source column, key
-// position and stored default, and a generated column its kind and its
-// expression out of `generated` (matched by name in any letter case). A field
-// a line lacks reads as empty.
+// position, stored default and declared type, and a generated column its kind
+// and its expression out of `generated` (matched by name in any letter case). A
+// field a line lacks reads as empty.
 QList<FieldDefinition> fieldRows(const QString& fieldList,
                                  const QList<SchemaTexts::GeneratedColumn>& generated = {});
 
 // The first generated column whose expression is unknown, so that the copy
 // could not create it; empty when there is none.
 QString unreadableGeneratedColumn(const QList<FieldDefinition>& rows);
+
+// The first included row whose type is not the one its source column declares
+// (compared without regard to letter case); empty when every column of the copy
+// keeps its declared type.
+QString changedTypeColumn(const QList<FieldDefinition>& rows);
+
+// The note on the copy of a STRICT table that cannot stay STRICT, for the
+// column whose type was changed. A type that is not one of the few a STRICT
+// table allows would make the copy fail, and one that is could refuse the
+// copied values: the copy is made as an ordinary table instead.
+inline const QString kNotStrictText = QStringLiteral("The copy will not be STRICT.");
+QString notStrictExplanation(const QString& column);
 
 // What the copy dialog answers on OK.
 struct CopyDescriptor
@@ -64,12 +76,19 @@ struct CopyDescriptor
     QList<FieldDefinition> rows;
     // The included rows, numbered from 1 in grid order.
     QList<int> includedRows;
+    // Whether the copy is a STRICT table.
+    bool strict = false;
     QString createTable;
 };
 
+// A source WITHOUT ROWID gives a copy WITHOUT ROWID. A STRICT source gives a
+// STRICT copy while every column of the copy keeps its declared type
+// (changedTypeColumn), so that the values keep their types; otherwise an
+// ordinary table.
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid = false);
+                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid = false,
+                              bool strictSource = false);
 
 // "INSERT INTO <new> (<column>, ...) SELECT <source column>, ... FROM
 // [<schema>.]<source>": each included row's values come from its own source

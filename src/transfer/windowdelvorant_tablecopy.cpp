@@ -25,6 +25,8 @@ using namespace TableCopyTexts;
 
 // The schema name the source file is attached under on the target's connection.
 const QString kSourceSchema = QStringLiteral("delvorant_copy_source");
+// The copy's savepoint inside a transaction the user began.
+const QString kCopySavepoint = QStringLiteral("delvorant_copy");
 // The rows of a copy go in after this savepoint, the new table before it.
 const QString kRowsSavepoint = QStringLiteral("delvorant_copy_rows");
 
@@ -102,7 +104,7 @@ void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
     if (!record || !copySourceAvailable(record->file))
         return;
     // The source's definition holds what its field list cannot carry: the
-    // expressions of generated columns and WITHOUT ROWID.
+    // expressions of generated columns, WITHOUT ROWID and STRICT.
     SchemaTexts::TableShape shape;
     if (!DraggedWindowDelvorant->DatabaseTableShape(record->table, shape))
         return;
@@ -115,7 +117,7 @@ void WindowDelvorant::DropCopyTable(const QByteArray& dragData)
         return;
     }
     const std::optional<CopyDescriptor> descriptor =
-        WindowTableCopy::ShowMe(this, record->table, rows, shape.withoutRowid);
+        WindowTableCopy::ShowMe(this, record->table, rows, shape);
     if (!descriptor || descriptor->table.isEmpty())
         return;
     // The source window may have closed while the dialog was open.
@@ -130,17 +132,28 @@ void WindowDelvorant::TableCopyRun(const QString& sourceTable, const CopyDescrip
         dialogs().beep();
         return;
     }
+    // Another file's rows come in through ATTACH, which the engine refuses inside
+    // a transaction; the user's own transaction is the user's to end.
+    if (descriptor.copyRecords && copyAttachesSource() && MyDatabaseSQlite->inTransaction()) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied while a transaction is open."),
+                            QStringLiteral("Its rows come from another database file, which cannot be "
+                                           "attached inside a transaction. Commit or roll back the "
+                                           "open transaction first."));
+        return;
+    }
     WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
     sheet->ShowMe(this, true);
     // Cancel before the table exists creates nothing.
-    if (!sheet->Update(kProgressCreate, 3, 1)) {
-        if (descriptor.copyRecords)
-            copyTableRecords(sourceTable, descriptor);
-        else
-            SQLExecuteSingle(descriptor.createTable, kPlaceFields);
-    }
+    if (!sheet->Update(kProgressCreate, 3, 1))
+        copyTable(sourceTable, descriptor);
     sheet->close();
     DatabaseSchemaRebuild();
+}
+
+bool WindowDelvorant::copyAttachesSource() const
+{
+    const WindowDelvorant* source = DraggedWindowDelvorant;
+    return source && source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
 }
 
 QStringList WindowDelvorant::sourceColumns(const QString& schema, const QString& table)
@@ -156,18 +169,17 @@ QStringList WindowDelvorant::sourceColumns(const QString& schema, const QString&
     return columns;
 }
 
-void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDescriptor& descriptor)
+void WindowDelvorant::copyTable(const QString& sourceTable, const CopyDescriptor& descriptor)
 {
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
     // The sheet let events through: the source window may have closed.
     WindowDelvorant* source = DraggedWindowDelvorant;
-    if (!source || !source->MyDatabaseSQlite->isConnected()) {
+    if (descriptor.copyRecords && (!source || !source->MyDatabaseSQlite->isConnected())) {
         ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied."),
                             QStringLiteral("The window it was dragged from has been closed."));
         return;
     }
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    const bool attach = source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
+    const bool attach = descriptor.copyRecords && copyAttachesSource();
     // The source file is attached with its own key; from here on the source
     // window is not needed, and may close. Attaching needs to be done outside
     // the transaction.
@@ -179,58 +191,103 @@ void WindowDelvorant::copyTableRecords(const QString& sourceTable, const CopyDes
     }
 
     // The new table and its rows are one transaction: a copy cancelled at any
-    // step leaves no table behind. Rows that fail are undone back to the
-    // savepoint and leave the new table empty.
-    const QString begin = QStringLiteral("BEGIN TRANSACTION");
-    const QString savepoint = QStringLiteral("SAVEPOINT ") + kRowsSavepoint;
-    const QString backToSavepoint = QStringLiteral("ROLLBACK TO ") + kRowsSavepoint;
+    // step leaves no table behind. Within a transaction the user began (a typed
+    // BEGIN) the copy nests in a savepoint of its own and commits nothing: the
+    // user's COMMIT or ROLLBACK decides, and no failure of the copy ends it.
+    const bool nested = db.inTransaction();
+    const QString begin = nested ? QStringLiteral("SAVEPOINT ") + kCopySavepoint
+                                 : QStringLiteral("BEGIN TRANSACTION");
     db.sqlExecute(begin);
     bool keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, begin);
+    const bool begun = keep;
     if (keep) {
         db.sqlExecuteSingle(descriptor.createTable);
         keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
     }
-    // A Cancel pressed now is seen by the engine's progress handler below.
-    keep = keep && !sheet->Update(kProgressCopy, 3, 2);
-    const QString schema = attach ? kSourceSchema : QString();
-    const QString sql = keep ? insertSelectStatement(descriptor.table, schema, sourceTable, descriptor.rows,
-                                                     quoteThrough(this), sourceColumns(schema, sourceTable))
-                             : QString();
-    if (keep && !sql.isEmpty()) {
-        db.sqlExecute(savepoint);
-        keep = IsNotDatabaseErrorSQlite(db, kPlaceData, savepoint);
-    }
-    if (keep && !sql.isEmpty()) {
-        QElapsedTimer shown;
-        shown.start();
-        db.setProgressHandler(kProgressSteps, [sheet, &shown] {
-            if (sheet->Abgebrochen())
-                return true;
-            if (shown.elapsed() < kRedrawMs)
-                return false;
-            shown.restart();
-            return sheet->Update(kProgressCopy, 3, 2);
-        });
-        db.sqlExecute(sql);
-        db.setProgressHandler(0, {});
-        if (db.error() && sheet->Abgebrochen()) {
-            // Cancelled by the user: nothing stays, and nothing to report.
-            keep = false;
-        } else if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql)) {
-            db.sqlExecute(backToSavepoint);
-            keep = IsNotDatabaseErrorSQlite(db, kPlaceData, backToSavepoint);
-        } else {
-            keep = !sheet->Update(kProgressSave, 3, 3);
-        }
-    }
-    if (keep) {
-        db.commit();
-        keep = IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT"));
-    }
-    if (!keep)
-        db.rollback();
+    if (keep && descriptor.copyRecords)
+        keep = copyTableRows(sourceTable, descriptor, attach ? kSourceSchema : QString(), nested);
+    if (begun)
+        endTableCopy(keep, nested);
     if (attach) {
         db.detachDatabase(kSourceSchema);
         IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("DETACH DATABASE ") + kSourceSchema);
+    }
+}
+
+bool WindowDelvorant::copyTableRows(const QString& sourceTable, const CopyDescriptor& descriptor,
+                                    const QString& schema, bool nested)
+{
+    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    // A Cancel pressed now is seen by the engine's progress handler below.
+    if (sheet->Update(kProgressCopy, 3, 2))
+        return false;
+    const QString sql = insertSelectStatement(descriptor.table, schema, sourceTable, descriptor.rows,
+                                              quoteThrough(this), sourceColumns(schema, sourceTable));
+    if (sql.isEmpty())
+        return true;
+    // Rows that fail are undone back to this savepoint and leave the new table empty.
+    const QString savepoint = QStringLiteral("SAVEPOINT ") + kRowsSavepoint;
+    db.sqlExecute(savepoint);
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, savepoint))
+        return false;
+
+    // An interrupted write ends the whole transaction in the engine: inside the
+    // user's transaction the copy runs to its end, and a Cancel pressed meanwhile
+    // is taken afterwards.
+    QElapsedTimer shown;
+    shown.start();
+    db.setProgressHandler(kProgressSteps, [sheet, &shown, nested] {
+        if (sheet->Abgebrochen())
+            return !nested;
+        if (shown.elapsed() < kRedrawMs)
+            return false;
+        shown.restart();
+        return sheet->Update(kProgressCopy, 3, 2) && !nested;
+    });
+    db.sqlExecute(sql);
+    db.setProgressHandler(0, {});
+    if (sheet->Abgebrochen())
+        return false; // cancelled by the user: nothing stays, and nothing to report
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql)) {
+        // A failure that ended the transaction (ON CONFLICT ROLLBACK) took the
+        // savepoint with it; there is nothing left to undo or keep.
+        if (!db.inTransaction())
+            return false;
+        const QString backToSavepoint = QStringLiteral("ROLLBACK TO ") + kRowsSavepoint;
+        db.sqlExecute(backToSavepoint);
+        return IsNotDatabaseErrorSQlite(db, kPlaceData, backToSavepoint);
+    }
+    return !sheet->Update(kProgressSave, 3, 3);
+}
+
+void WindowDelvorant::endTableCopy(bool keep, bool nested)
+{
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    // A failure that ended the transaction has undone the copy already.
+    if (!db.inTransaction())
+        return;
+    if (!nested) {
+        if (keep) {
+            db.commit();
+            if (IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT")))
+                return;
+        }
+        rollbackChecked(kPlaceData);
+        return;
+    }
+    const QString release = QStringLiteral("RELEASE ") + kCopySavepoint;
+    if (keep) {
+        db.sqlExecute(release);
+        if (IsNotDatabaseErrorSQlite(db, kPlaceData, release))
+            return;
+    }
+    // Only the copy's own work is undone; what the user's transaction held before
+    // it stays for the user's COMMIT or ROLLBACK.
+    const QString back = QStringLiteral("ROLLBACK TO ") + kCopySavepoint;
+    db.sqlExecute(back);
+    if (IsNotDatabaseErrorSQlite(db, kPlaceData, back)) {
+        db.sqlExecute(release);
+        IsNotDatabaseErrorSQlite(db, kPlaceData, release);
     }
 }

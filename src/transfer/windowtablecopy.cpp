@@ -2,6 +2,7 @@
 
 #include "app/drawing.h"
 #include "mainwindow/windowdelvorant.h"
+#include "platform/dialogseam.h"
 #include "schema/sqltabpanel.h"
 #include "transfer/fielddefinitiongrid.h"
 
@@ -64,14 +65,15 @@ WindowTableCopy::~WindowTableCopy() = default;
 
 std::optional<TableCopyTexts::CopyDescriptor>
 WindowTableCopy::ShowMe(WindowDelvorant* window, const QString& table,
-                        const QList<FieldDefinition>& rows, bool withoutRowid)
+                        const QList<FieldDefinition>& rows, const SchemaTexts::TableShape& shape)
 {
     WindowTableCopy dialog(window);
     dialog.OptionString.reset();
     // The proposed name as it comes; it is cleaned when the field loses the focus.
     dialog.textFieldTablename_->setText(table);
     dialog.listboxFields_->setRows(rows);
-    dialog.withoutRowid_ = withoutRowid;
+    dialog.withoutRowid_ = shape.withoutRowid;
+    dialog.strictSource_ = shape.strict;
     dialog.runSheet();
     // A window that closed meanwhile has nowhere to copy into.
     if (!dialog.DelvorantWindow())
@@ -83,7 +85,7 @@ TableCopyTexts::CopyDescriptor WindowTableCopy::descriptor() const
 {
     return TableCopyTexts::copyDescriptor(textFieldTablename_->text(), checkBox1_->isChecked(),
                                           listboxFields_->rows(), quoteThrough(DelvorantWindow()),
-                                          withoutRowid_);
+                                          withoutRowid_, strictSource_);
 }
 
 void WindowTableCopy::PushButton1_Action()
@@ -98,6 +100,10 @@ void WindowTableCopy::PushButton1_Action()
             return;
     // A name whose field still has the focus is taken as typed, as OK finds it.
     OptionString = descriptor();
+    if (strictSource_ && !OptionString->strict)
+        dialogs().message(this, QMessageBox::Information, TableCopyTexts::kNotStrictText,
+                          TableCopyTexts::notStrictExplanation(
+                              TableCopyTexts::changedTypeColumn(OptionString->rows)));
     closeSheet(true);
 }
 

@@ -23,10 +23,11 @@ public:
     // Opens a new sheet over the window, proposing the source table's name and
     // its rows (TableCopyTexts::fieldRows), and answers the descriptor after OK;
     // nothing after Cancel or when the window closed meanwhile. A source WITHOUT
-    // ROWID gives a copy WITHOUT ROWID.
+    // ROWID gives a copy WITHOUT ROWID; a STRICT one a STRICT copy while every
+    // column keeps its declared type, and OK says so when it cannot.
     static std::optional<TableCopyTexts::CopyDescriptor>
     ShowMe(WindowDelvorant* window, const QString& table, const QList<FieldDefinition>& rows,
-           bool withoutRowid);
+           const SchemaTexts::TableShape& shape);
 
     explicit WindowTableCopy(WindowDelvorant* window);
     ~WindowTableCopy() override;
@@ -57,4 +58,5 @@ private:
     QLineEdit* textFieldTablename_ = nullptr;
     FieldDefinitionGrid* listboxFields_ = nullptr;
     bool withoutRowid_ = false;
+    bool strictSource_ = false;
 };

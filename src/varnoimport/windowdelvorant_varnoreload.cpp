@@ -1,5 +1,6 @@
 #include "mainwindow/windowdelvorant.h"
 
+#include "app/helpers.h"
 #include "mainwindow/schemalistbox.h"
 #include "platform/dialogseam.h"
 #include "varnoimport/varnorecords.h"
@@ -15,6 +16,14 @@ void WindowDelvorant::VARNOLiveReload(int row)
     // A load or build already runs: its progress sheet lets this click through.
     if (VARNOtoSQlite::Busy()) {
         dialogs().beep();
+        return;
+    }
+    // The records go in in a transaction of the load's own, and the file is opened
+    // afresh afterwards: a transaction the user began (a typed BEGIN) would be
+    // thrown away with the connection.
+    if (MyDatabaseSQlite->inTransaction()) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The records cannot be loaded while a transaction is open."),
+                            QStringLiteral("Commit or roll back the open transaction first."));
         return;
     }
     SchemaListBox* list = schemaList();

@@ -101,6 +101,38 @@ private slots:
         QVERIFY(!a && !b);
         DialogSeam::install(std::move(previous));
     }
+
+    // Quit closes every main window the way closing one does: each window whose
+    // user left a transaction open asks about it, and its answer decides what
+    // goes into its file; the quit goes through.
+    void quitAsksAboutOpenTransactions()
+    {
+        QTemporaryDir dir;
+        const QString fileA = dir.filePath(QStringLiteral("a.sqlite"));
+        const QString fileB = dir.filePath(QStringLiteral("b.sqlite"));
+        const QString fileC = dir.filePath(QStringLiteral("c.sqlite"));
+        for (const QString& file : {fileA, fileB, fileC})
+            QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (v)"));
+        ScopedDialogs seam;
+        App app;
+        QPointer<WindowDelvorant> a = new WindowDelvorant;
+        QPointer<WindowDelvorant> b = new WindowDelvorant;
+        QPointer<WindowDelvorant> c = new WindowDelvorant;
+        QVERIFY(a->DatabaseOpen(fileA));
+        QVERIFY(b->DatabaseOpen(fileB));
+        QVERIFY(c->DatabaseOpen(fileC));
+        QVERIFY(a->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t VALUES ('a')"));
+        QVERIFY(c->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t VALUES ('c')"));
+        seam->answerQuestion(true);  // a: commit
+        seam->answerQuestion(false); // c: roll back
+        QVERIFY(app.quit());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!a && !b && !c);
+        QCOMPARE(seam->callsOf("question").size(), 2);
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(fixture::query(fileA, QString(), "SELECT count(*) FROM t"), QString("1"));
+        QCOMPARE(fixture::query(fileC, QString(), "SELECT count(*) FROM t"), QString("0"));
+    }
 };
 
 QTEST_MAIN(TestQuitWithSheets)

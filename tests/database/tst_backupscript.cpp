@@ -116,6 +116,49 @@ private slots:
         QFile::remove(target);
     }
 
+    // Escape at the key prompt cancels the backup, as a cancelled save dialog
+    // does: nothing is written, an existing target stays as it was, and nothing
+    // claims a backup. Of an encrypted database it could only be a plain copy.
+    void backupEscaped_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new target") << false;
+        QTest::newRow("existing target") << true;
+    }
+
+    void backupEscaped()
+    {
+        QFETCH(bool, existing);
+        const QString path = freshFile("escape source.sqlite", "geheim",
+                                       "CREATE TABLE secret (v); INSERT INTO secret VALUES ('x');");
+        const QString folder = dir_.filePath("escape " + tag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = QDir(folder).filePath("Database Backup.sqlite");
+        if (existing)
+            QVERIFY(makeDatabase(target, QString(), "CREATE TABLE old (a);"));
+        ScopedDialogs seam;
+        answerPassword(*seam, "geheim", "OK", "Cancel");
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+        seam->answerSaveFile(target);
+        bool escaped = false;
+        seam->answerDialog([&](QDialog* d) {
+            connect(d, &QDialog::finished, d, [&escaped] { escaped = true; });
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+        QVERIFY(choose(&w, "ToolsBackup"));
+        QVERIFY(escaped);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QCOMPARE(errorLogCount(), errors);
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, existing ? QStringList{"Database Backup.sqlite"} : QStringList());
+        if (existing)
+            QCOMPARE(query(target, QString(), "SELECT group_concat(name) FROM sqlite_master"), QString("old"));
+    }
+
     // An existing target is replaced whole, and a journal left by the old file is
     // not played into the new one at its first opening.
     void backupReplacesAnExistingFile()

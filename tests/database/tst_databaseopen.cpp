@@ -206,6 +206,61 @@ private slots:
         }
     }
 
+    // Escape at the key prompt of a new database cancels it: the key is asked
+    // before anything is removed or created, so no file is written, an existing
+    // one stays as it was with its journal, and the window closes.
+    void createEscaped_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("no file yet") << false;
+        QTest::newRow("an existing file") << true;
+    }
+
+    void createEscaped()
+    {
+        QFETCH(bool, existing);
+        ScopedDialogs seam;
+        const QString file = path(existing ? "escape existing.sqlite" : "escape new.sqlite");
+        QFile::remove(file);
+        QFile::remove(file + "-journal");
+        if (existing) {
+            QVERIFY(makeDatabase(file, QString(), "CREATE TABLE old (a); INSERT INTO old VALUES (1);"));
+            QFile journal(file + "-journal");
+            QVERIFY(journal.open(QIODevice::WriteOnly));
+            journal.write("kept");
+        }
+        const int before = errorLogCount();
+        QPointer<WindowDelvorant> w = new WindowDelvorant;
+        bool escaped = false;
+        seam->answerDialog([&](QDialog* d) {
+            auto* field = d->findChild<QLineEdit*>(QStringLiteral("TextField1"));
+            auto* second = d->findChild<QPushButton*>(QStringLiteral("PushButton2"));
+            if (!field || !second || second->text() != "Without Encryption")
+                return int(QDialog::Accepted);
+            field->setText("typed key");
+            connect(d, &QDialog::finished, d, [&escaped] { escaped = true; });
+            QTest::keyClick(d, Qt::Key_Escape);
+            return d->result();
+        });
+        QVERIFY(!w->DatabaseNew(file));
+        QVERIFY(escaped);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QCOMPARE(errorLogCount(), before);
+        settle();
+        QVERIFY(w.isNull());
+        QCOMPARE(QDir(dir_.path()).entryList({"escape*"}, QDir::Files | QDir::Hidden).size(),
+                 existing ? 2 : 0);
+        if (existing) {
+            QFile journal(file + "-journal");
+            QVERIFY(journal.open(QIODevice::ReadOnly));
+            QCOMPARE(journal.readAll(), QByteArray("kept"));
+            journal.close();
+            QVERIFY(journal.remove());
+            QCOMPARE(query(file, QString(), "SELECT a FROM old"), QString("1"));
+        }
+    }
+
     void createReplacesExistingFile()
     {
         ScopedDialogs seam;

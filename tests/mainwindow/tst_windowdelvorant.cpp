@@ -7,6 +7,7 @@
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 
 #include <QAction>
 #include <QFontInfo>
@@ -214,6 +215,76 @@ private slots:
         QVERIFY(!db->isConnected());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.isNull());
+    }
+
+    // A transaction the user began by typing BEGIN and left open: closing asks
+    // whether its changes go into the file (Yes commits, No rolls back) and
+    // closes the window either way; a COMMIT that fails is logged and rolled back.
+    // Without a transaction nothing is asked.
+    void closeAsksAboutOpenTransaction_data()
+    {
+        QTest::addColumn<bool>("begin");
+        QTest::addColumn<bool>("commit");
+        QTest::addColumn<bool>("commitFails");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("Yes commits") << true << true << false << "2:edited,-";
+        QTest::newRow("No rolls back") << true << false << false << "1:old";
+        QTest::newRow("Yes, and the COMMIT fails") << true << true << true << "1:old";
+        QTest::newRow("no transaction") << false << false << false << "2:edited,-";
+    }
+
+    void closeAsksAboutOpenTransaction()
+    {
+        QFETCH(bool, begin);
+        QFETCH(bool, commit);
+        QFETCH(bool, commitFails);
+        QFETCH(QString, rows);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("typed.sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(),
+                                      "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                                      "INSERT INTO t VALUES (1, 'old');"));
+        ScopedDialogs seam;
+        QPointer<WindowDelvorant> w = new WindowDelvorant;
+        QVERIFY(w->DatabaseOpen(file));
+        fixture::selectSchemaRow(*w, "t");
+        if (begin)
+            fixture::typeAndRun(*w, "BEGIN");
+        fixture::typeAndRun(*w, "SELECT * FROM t");
+        QVERIFY(fixture::editTo(w->ListboxDaten(), 0, 1, "edited"));
+        w->BevelButtonNewRecord_MouseAction();
+        QVERIFY(w->ListboxDaten()->editorWidget());
+        QTest::keyClick(w->ListboxDaten()->editorWidget(), Qt::Key_Escape);
+        QCOMPARE(w->MyDatabaseSQlite->inTransaction(), begin);
+        QVERIFY(seam->calls.isEmpty());
+        const int logged = fixture::errorLogCount();
+        if (commitFails)
+            fixture::interruptStatement(*w->MyDatabaseSQlite, "COMMIT");
+
+        if (begin)
+            seam->answerQuestion(commit);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        const auto questions = seam->callsOf("question");
+        QCOMPARE(seam->calls.size(), questions.size());
+        QCOMPARE(questions.size(), begin ? 1 : 0);
+        if (begin) {
+            QCOMPARE(questions.at(0).text, QString("Commit the open transaction before closing?"));
+            QVERIFY(questions.at(0).informative.contains("Yes commits"));
+            QVERIFY(questions.at(0).informative.contains("No rolls them back"));
+            QVERIFY(questions.at(0).modalToWindow);
+        }
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(fixture::errorLogCount() - logged, commitFails ? 1 : 0);
+        if (commitFails) {
+            QCOMPARE(fixture::newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.Close"));
+            QCOMPARE(fixture::newestError(WindowErrorlog::ColStatement), QString("COMMIT"));
+        }
+        QCOMPARE(fixture::query(file, QString(),
+                                "SELECT count(*) || ':' || group_concat(ifnull(name, '-')) "
+                                "FROM (SELECT name FROM t ORDER BY id)"),
+                 rows);
     }
 
     void closeWaitsForProgressSheet()

@@ -7,10 +7,11 @@
 
 namespace fixture {
 
-// Field-definition grid rows written as "+|name|type|flags|default|source|key|stored":
-// "+" ticked, "-" not; flags "p" primary key, "n" not null; then the source
-// column, its key position and its stored default, which the copy dialog's rows
-// carry. Missing fields read as empty.
+// Field-definition grid rows written as
+// "+|name|type|flags|default|source|key|stored|source type": "+" ticked, "-" not;
+// flags "p" primary key, "n" not null; then the source column, its key position,
+// its stored default and its declared type, which the copy dialog's rows carry.
+// Missing fields read as empty.
 inline QList<FieldDefinition> fieldRows(const QStringList& specs)
 {
     QList<FieldDefinition> rows;
@@ -26,6 +27,7 @@ inline QList<FieldDefinition> fieldRows(const QStringList& specs)
         row.sourceColumn = f.value(5);
         row.keyPosition = f.value(6).toInt();
         row.storedDefault = f.value(7);
+        row.sourceType = f.value(8);
         rows << row;
     }
     return rows;

@@ -51,16 +51,21 @@ private slots:
         QVERIFY(seam->callsOf("dialog").first().modalToWindow);
     }
 
+    // ShowMe answers the empty text for the second button and for Escape alike;
+    // Ask tells them apart: Escape, or the sheet closed any other way, answers
+    // nothing ("-" below).
     void answers_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("press"); // "ok", "cancel" or "escape"
+        QTest::addColumn<QString>("press"); // "ok", "cancel", "escape" or "close"
         QTest::addColumn<QString>("answer");
-        QTest::newRow("key") << "s3cret" << "ok" << "s3cret";
-        QTest::newRow("blanks kept") << "  a key  " << "ok" << "  a key  ";
-        QTest::newRow("blanks only") << "   " << "ok" << "   ";
-        QTest::newRow("second button") << "typed anyway" << "cancel" << "";
-        QTest::newRow("escape") << "typed anyway" << "escape" << "";
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("key") << "s3cret" << "ok" << "s3cret" << "s3cret";
+        QTest::newRow("blanks kept") << "  a key  " << "ok" << "  a key  " << "  a key  ";
+        QTest::newRow("blanks only") << "   " << "ok" << "   " << "   ";
+        QTest::newRow("second button") << "typed anyway" << "cancel" << "" << "";
+        QTest::newRow("escape") << "typed anyway" << "escape" << "" << "-";
+        QTest::newRow("closed otherwise") << "typed anyway" << "close" << "" << "-";
     }
 
     void answers()
@@ -68,21 +73,33 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, press);
         QFETCH(QString, answer);
+        QFETCH(QString, asked);
         ScopedDialogs seam;
         QWidget owner;
-        seam->answerDialog([&](QDialog* d) {
+        int finished = 0;
+        const auto pressOn = [&](QDialog* d) {
             Sheet s = parts(d);
+            connect(d, &QDialog::finished, d, [&finished] { ++finished; });
             s.field->setText(typed);
             if (press == "ok")
                 s.ok->click();
             else if (press == "cancel")
                 s.cancel->click();
-            else
+            else if (press == "escape")
                 QTest::keyClick(d, Qt::Key_Escape);
+            else
+                d->reject();
             return d->result();
-        });
+        };
+        seam->answerDialog(pressOn);
         QCOMPARE(WindowPassword::ShowMe(&owner, "OK", "Cancel"), answer);
+        seam->answerDialog(pressOn);
+        const std::optional<QString> key = WindowPassword::Ask(&owner, "Encrypt", "Without Encryption");
+        QCOMPARE(key ? *key : QString("-"), asked);
+        // Each press closed its sheet.
+        QCOMPARE(finished, 2);
         QCOMPARE(seam->beeps, 0);
+        QVERIFY(seam->unexpected.isEmpty());
     }
 
     void emptyKeyBeepsAndStays()

@@ -6,6 +6,7 @@
 #include "support/databasefixture.h"
 #include "support/fieldrowsfixture.h"
 #include "support/gridtextfixture.h"
+#include "support/tablecopyfixture.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
@@ -97,11 +98,6 @@ QString definitionOf(const QString& file, const QString& key, const QString& tab
     return columns.join(',');
 }
 
-QString tablesOf(const QString& file, const QString& key = QString())
-{
-    return query(file, key, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
-}
-
 // Everything the engine says of a table's columns, generated ones included
 // (name, type, not null, default, key position, hidden), and whether the table
 // has a rowid.
@@ -114,52 +110,12 @@ QString shapeOf(const QString& file, const QString& key, const QString& table)
                  "FROM pragma_table_xinfo('" + table + "') AS x");
 }
 
-// The copy dialog answered: `adjust` may change the form, then OK.
-void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
-{
-    seam.answerDialog([adjust](QDialog* d) {
-        auto* dialog = qobject_cast<WindowTableCopy*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        if (adjust)
-            adjust(dialog);
-        dialog->PushButton1()->click();
-        return d->result();
-    });
-}
-
-void renameTo(WindowTableCopy* d, const QString& name) { d->TextFieldTablename()->setText(name); }
-
 // Opens a window on the file, answering the key prompt of an encrypted one.
 bool openWindow(WindowDelvorant& w, ScriptedDialogs& seam, const QString& file, const QString& key)
 {
     if (!key.isEmpty())
         answerPassword(seam, key, "OK", "Cancel");
     return w.DatabaseOpen(file);
-}
-
-// Drags the table from one window's schema list and drops it on another's, as
-// the drag start and the drop handler do; the copy starts once the drop ended.
-void dragTable(WindowDelvorant& from, WindowDelvorant& to, const QString& table)
-{
-    std::unique_ptr<QMimeData> data = from.ListboxTabellen_DragRow(rowNamed(from.schemaList(), table));
-    QVERIFY(data);
-    QVERIFY(to.ListboxTabellen_AcceptsDrop(data.get()));
-    to.ListboxTabellen_DropObject(data.get());
-    data.reset();
-    QCoreApplication::processEvents();
-}
-
-// Duplicate Table on the table in `from`, or, given another window, the table
-// dragged from `from` onto it.
-void copyTable(WindowDelvorant& from, WindowDelvorant* to, const QString& table)
-{
-    if (to) {
-        dragTable(from, *to, table);
-        return;
-    }
-    from.schemaList()->setListIndex(rowNamed(from.schemaList(), table));
-    from.BevelButtonDuplicateTable()->click();
 }
 
 } // namespace
@@ -628,6 +584,81 @@ private slots:
         QCOMPARE(rs->idxField(1).stringValue(), QString("1"));
         rs.reset();
         QTRY_VERIFY(window.isNull());
+    }
+
+    // A STRICT table keeps its values and their types in the copy: the copy is
+    // STRICT too while every column keeps its declared type, also WITHOUT ROWID
+    // and in another file; a changed type makes an ordinary table, and OK says so.
+    void strictTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<QString>("changeType"); // the type given to column 2, or none
+        QTest::addColumn<bool>("untickLast");
+        QTest::addColumn<bool>("strict");
+        QTest::newRow("duplicated") << "s" << false << "" << false << true;
+        QTest::newRow("dragged into another file") << "s" << true << "" << false << true;
+        QTest::newRow("without rowid") << "w" << false << "" << false << true;
+        QTest::newRow("a column left out, another renamed") << "s" << false << "" << true << true;
+        QTest::newRow("a type written in other letters") << "s" << false << "any" << false << true;
+        QTest::newRow("a type changed") << "s" << false << "TEXT" << false << false;
+    }
+
+    void strictTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, drag);
+        QFETCH(QString, changeType);
+        QFETCH(bool, untickLast);
+        QFETCH(bool, strict);
+        const QString values = "(1, '0012', 5), (2, 12, 6), (3, x'00ff', 7), (4, 1.5, NULL), (5, NULL, 8)";
+        const QString source = newDatabase(
+            QString(), "CREATE TABLE s (id INTEGER PRIMARY KEY, v ANY, n INT) STRICT;"
+                       "INSERT INTO s VALUES " + values + ";"
+                       "CREATE TABLE w (id INT PRIMARY KEY, v ANY, n INT) WITHOUT ROWID, STRICT;"
+                       "INSERT INTO w VALUES " + values + ";");
+        const QString target = drag ? newDatabase(QString(), "CREATE TABLE other (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || to.DatabaseOpen(target));
+        const QString copy = table + "2";
+        answerCopy(*seam, [&](WindowTableCopy* d) {
+            renameTo(d, copy);
+            FieldDefinitionGrid* grid = d->ListboxFields();
+            if (!changeType.isEmpty())
+                grid->setCellText(1, FieldDefinitionGrid::Fieldtype, changeType);
+            if (untickLast) {
+                grid->setCellChecked(2, FieldDefinitionGrid::Imp, false);
+                grid->setCellText(1, FieldDefinitionGrid::Fieldname, "value");
+            }
+        });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, table);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), strict ? 0 : 1);
+        if (!strict) {
+            QCOMPARE(notes.at(0).text, TableCopyTexts::kNotStrictText);
+            QVERIFY(notes.at(0).informative.contains("\"v\""));
+        }
+        const QString options = "SELECT wr || ',' || strict FROM pragma_table_list WHERE name = '%1'";
+        QCOMPARE(query(target, QString(), options.arg(copy)),
+                 QString(table == "w" ? "1," : "0,") + (strict ? "1" : "0"));
+        const QString typed = "SELECT group_concat(typeof(%2) || ':' || quote(%2), ' ') "
+                              "FROM (SELECT * FROM [%1] ORDER BY id)";
+        const QString column = untickLast ? "value" : "v";
+        const QString sourceValues = query(source, QString(), typed.arg(table, "v"));
+        QCOMPARE(sourceValues, QString("text:'0012' integer:12 blob:X'00FF' real:1.5 null:NULL"));
+        if (strict)
+            QCOMPARE(query(target, QString(), typed.arg(copy, column)), sourceValues);
+        else // the TEXT column of an ordinary table turns numbers into text
+            QCOMPARE(query(target, QString(), typed.arg(copy, column)),
+                     QString("text:'0012' text:'12' blob:X'00FF' text:'1.5' null:NULL"));
+        QCOMPARE(query(target, QString(), "SELECT name FROM pragma_table_info('" + copy + "')"),
+                 QString(untickLast ? "id,value" : "id,v,n"));
     }
 };
 

@@ -109,8 +109,12 @@ private slots:
     {
         QFETCH(QString, fieldList);
         QFETCH(QStringList, rows);
-        QCOMPARE(specsOf(TableCopyTexts::fieldRows(fieldList.replace('~', '\t').replace('^', QChar(13)))),
-                 rows);
+        const QList<FieldDefinition> read =
+            TableCopyTexts::fieldRows(fieldList.replace('~', '\t').replace('^', QChar(13)));
+        QCOMPARE(specsOf(read), rows);
+        // Each row remembers the type its column declares.
+        for (const FieldDefinition& row : read)
+            QCOMPARE(row.sourceType, row.type);
     }
 
     void copyTable_data()
@@ -149,6 +153,48 @@ private slots:
         QCOMPARE(FieldDefinitionTexts::copyTableStatement(table, fixture::fieldRows(rows), quote()), statement);
         // The descriptor carries the same statement.
         QCOMPARE(copyDescriptor(table, true, fixture::fieldRows(rows), quote()).createTable, statement);
+    }
+
+    // A STRICT source gives a STRICT copy while every column of the copy keeps
+    // the type its source column declares; left-out and renamed columns do not
+    // count, nor does the letter case of a type.
+    void strictCopy_data()
+    {
+        QTest::addColumn<bool>("strictSource");
+        QTest::addColumn<bool>("withoutRowid");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("statement");
+        const QStringList kept{"+|id|INTEGER|p||id|1||INTEGER", "+|v|ANY|||v|0||ANY"};
+        QTest::newRow("every type kept") << true << false << kept << ""
+                                         << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) STRICT";
+        QTest::newRow("without rowid too")
+            << true << true << kept << ""
+            << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) WITHOUT ROWID, STRICT";
+        QTest::newRow("not a STRICT source") << false << false << kept << ""
+                                             << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY)";
+        QTest::newRow("a column left out, one renamed, a type in other letters")
+            << true << false
+            << QStringList{"+|key|integer|p||id|1||INTEGER", "-|v|TEXT|||v|0||ANY"} << ""
+            << "CREATE TABLE [T] ([key] integer PRIMARY KEY) STRICT";
+        QTest::newRow("a type changed")
+            << true << false << QStringList{"+|id|INTEGER|p||id|1||INTEGER", "+|w|TEXT|||v|0||ANY"}
+            << "w" << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, w TEXT)";
+    }
+
+    void strictCopy()
+    {
+        QFETCH(bool, strictSource);
+        QFETCH(bool, withoutRowid);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, changed);
+        QFETCH(QString, statement);
+        const QList<FieldDefinition> definitions = fixture::fieldRows(rows);
+        QCOMPARE(changedTypeColumn(definitions), changed);
+        const CopyDescriptor d = copyDescriptor("T", true, definitions, quote(), withoutRowid, strictSource);
+        QCOMPARE(d.createTable, statement);
+        QCOMPARE(d.strict, statement.endsWith("STRICT"));
+        QVERIFY(notStrictExplanation("w").contains("\"w\""));
     }
 
     // Each included row names its own source column, whatever happened to the

@@ -7,6 +7,7 @@
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
 #include "transfer/fielddefinitiongrid.h"
+#include "transfer/importinserter.h"
 #include "transfer/importtexts.h"
 #include "transfer/windowimport.h"
 
@@ -339,6 +340,33 @@ private slots:
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.at(0).text, QString("1 line was not imported."));
         QVERIFY(notes.at(0).modalToWindow);
+    }
+
+    // A batch run while a transaction of the user's is open (a typed BEGIN) ends
+    // nothing of it, also when a line fails: its own BEGIN fails, its lines run one
+    // by one inside the user's transaction, and the user's COMMIT decides.
+    void batchKeepsTheUsersTransaction()
+    {
+        const QString db = newDatabase();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        SQLiteDatabase& connection = *w.MyDatabaseSQlite;
+        QVERIFY(connection.sqlExecute("CREATE TABLE t (n INTEGER, v TEXT UNIQUE);"
+                                      "BEGIN; INSERT INTO t VALUES (0, 'mine')"));
+        const int logged = errorLogCount();
+        ImportInserter inserter(w, "[t]", {-1, 0}, false);
+        QVERIFY(inserter.isReady());
+        inserter.add(1, {"a"}, 1);
+        inserter.add(2, {"mine"}, 1); // refused by UNIQUE
+        inserter.add(3, {"b"}, 1);
+        inserter.executeBatch();
+        QCOMPARE(inserter.failedLines(), qint64(1));
+        QCOMPARE(errorLogCount() - logged, 1);
+        QVERIFY(connection.inTransaction());
+        QCOMPARE(query(db, QString(), "SELECT count(*) FROM t"), QString("0"));
+        QVERIFY(connection.commit());
+        QCOMPARE(query(db, QString(), "SELECT group_concat(n || v, ' ') FROM (SELECT * FROM t ORDER BY n)"),
+                 QString("0mine 1a 3b"));
     }
 
     // Cancel pressed while the first batch runs: that batch stays, nothing after

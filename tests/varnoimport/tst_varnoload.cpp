@@ -2,6 +2,7 @@
 #include "app/filetypes.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 #include "support/progresswatch.h"
 #include "support/varnofixtures.h"
 #include "support/varnoserver.h"
@@ -418,6 +419,34 @@ private slots:
         QCOMPARE(countOf(file, "Kunden"), QString("0"));
         QVERIFY(!WindowAblaufbalken::isRunning());
         db.close();
+    }
+
+    // The load opens the file afresh, which would throw away a transaction the
+    // user began by typing BEGIN: with one open the double-click asks the user
+    // to end it first, and nothing is fetched.
+    void openTransactionIsKept()
+    {
+        const QString file = newMirror();
+        ScopedDialogs seam;
+        QPointer<WindowDelvorant> window = new WindowDelvorant;
+        WindowDelvorant& w = *window;
+        QVERIFY(w.DatabaseOpen(file));
+        SchemaListBox* list = w.schemaList();
+        list->setListIndex(fixture::rowNamed(list, "Kunden"));
+        fixture::typeAndRun(w, "BEGIN");
+        fixture::typeAndRun(w, "INSERT INTO Kunden (VARNOuuid, Name) VALUES ('mine', 'Mine') RETURNING *");
+        const int logged = fixture::errorLogCount();
+        w.ListboxTabellen_DoubleClick();
+        QCOMPARE(fixture::messageTexts(*seam),
+                 QStringList{"The records cannot be loaded while a transaction is open."});
+        QVERIFY(server_.requests().isEmpty());
+        QVERIFY(w.MyDatabaseSQlite->inTransaction());
+        fixture::typeAndRun(w, "COMMIT");
+        QCOMPARE(fixture::errorLogCount(), logged);
+        QCOMPARE(fixture::query(file, QString(), "SELECT VARNOuuid || ':' || Name FROM Kunden"),
+                 QString("mine:Mine"));
+        window->close();
+        QTRY_VERIFY(window.isNull());
     }
 
     // Outside a mirrored database a table row only expands.
