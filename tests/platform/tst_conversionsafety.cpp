@@ -617,8 +617,8 @@ private slots:
     }
 
     // The header settings an export leaves behind reach the converted file:
-    // auto_vacuum (full and incremental), user_version and application_id, and a
-    // plain file's page size.
+    // auto_vacuum (full and incremental), user_version, application_id and the
+    // page size.
     void headerSettingsCarriedOver_data()
     {
         QTest::addColumn<QString>("op");
@@ -660,11 +660,7 @@ private slots:
             QVERIFY2(runConversion(db, c), qPrintable(db.errorMessage()));
         }
         QVERIFY2(before.startsWith(QString::number(autoVacuum) + "|7|4242|"), qPrintable(before));
-        const QString after = query(file, c.to, header);
-        if (c.to.isEmpty())
-            QCOMPARE(after, before);
-        else // an encrypted file has the cipher's page size
-            QCOMPARE(after.section('|', 0, 2), before.section('|', 0, 2));
+        QCOMPARE(query(file, c.to, header), before);
         QCOMPARE(query(file, c.to, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 
