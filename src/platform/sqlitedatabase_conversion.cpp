@@ -152,6 +152,22 @@ QString tempFileBeside(const QString& path)
     return temp.fileName();
 }
 
+// Whether `path` leads to the file the connection has open. The engine tells
+// whether the name it opened the file by now names another file, or none; `path`
+// must lead to the same file, device and inode, as that name.
+bool leadsToOpenFile(sqlite3* db, const QString& path)
+{
+    int moved = 1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return false;
+    const char* opened = sqlite3_db_filename(db, "main");
+    struct stat byEngine;
+    struct stat byPath;
+    return opened && *opened && ::stat(opened, &byEngine) == 0
+           && ::stat(QFile::encodeName(path).constData(), &byPath) == 0
+           && byEngine.st_dev == byPath.st_dev && byEngine.st_ino == byPath.st_ino;
+}
+
 // Whether two names lead to one file, also through a hard link.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -398,6 +414,8 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 // into a file that is being replaced; it is closed after the swap and reconnected
 // by the caller through reopenAfterReplace. A link is followed: the file it leads
 // to is replaced in its own folder, with its own mode, and the link stays a link.
+// Only the file `reopen` has open is replaced: a file that another program has
+// put at its name is refused, before the export and again just before the swap.
 // Unless every step succeeded the target is untouched and `reopen` stays connected.
 bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& targetKey,
                              SQLiteDatabase* reopen)
@@ -417,6 +435,16 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
     struct stat original;
     if (::stat(QFile::encodeName(realPath).constData(), &original) != 0) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot read ") + realPath);
+        return false;
+    }
+    // Only the file the connection has open is ever replaced: another program
+    // may have moved it away and put another file at its name.
+    const QString notOpenHere = QStringLiteral("%1 is no longer the database file that is open here: "
+                                               "another program has moved or replaced it. Nothing "
+                                               "was changed.")
+                                    .arg(realPath);
+    if (!leadsToOpenFile(targetDb, realPath)) {
+        conn_->setError(SQLITE_ERROR, notOpenHere);
         return false;
     }
     const QString tempPath = tempFileBeside(realPath);
@@ -476,6 +504,10 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         return fail(SQLITE_BUSY, targetInUse);
     if (::chmod(QFile::encodeName(tempPath).constData(), original.st_mode & 07777) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the converted copy"));
+    // Asked once more, last before the swap: the name may have changed hands
+    // while the copy was written.
+    if (!leadsToOpenFile(targetDb, realPath))
+        return fail(SQLITE_ERROR, notOpenHere);
     const QByteArray realName = QFile::encodeName(realPath);
     if (std::rename(QFile::encodeName(tempPath).constData(), realName.constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));

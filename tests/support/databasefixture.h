@@ -87,6 +87,13 @@ inline QString query(const QString& path, const QString& key, const QString& sql
     return firstColumn(db, sql);
 }
 
+// Every byte of a file; "unreadable" when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+}
+
 // Scripts the password sheet: checks its two captions, types the key and presses
 // the first button, or presses the second one when the key is empty.
 inline void answerPassword(ScriptedDialogs& seam, const QString& key, const QString& okCaption,
