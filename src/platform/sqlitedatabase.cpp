@@ -164,6 +164,23 @@ qint64 pragmaInt(sqlite3* db, const char* sql, int* rc)
     return value;
 }
 
+int readSchema(sqlite3* db, bool keyed)
+{
+    const char* const read = "SELECT count(*) FROM main.sqlite_master";
+    int rc = execOne(db, read);
+    if ((rc & 0xff) != SQLITE_NOTADB || !keyed)
+        return rc;
+    const qint64 first = pragmaInt(db, "PRAGMA main.cipher_page_size");
+    for (int size = 512; size <= 65536 && (rc & 0xff) == SQLITE_NOTADB; size *= 2) {
+        if (size == first)
+            continue;
+        const QByteArray setting = "PRAGMA main.cipher_page_size = " + QByteArray::number(size);
+        execOne(db, setting.constData());
+        rc = execOne(db, read);
+    }
+    return rc;
+}
+
 // Open connections per file, so that a conversion never swaps a file out from
 // under another connection of this process (two windows on one file).
 QHash<QString, int>& openFiles()
@@ -300,7 +317,7 @@ int SQLiteDatabase::openHandle(int flags, bool immutable, sqlite3** handle, QStr
     if (!key_.isEmpty())
         sqlite3_key_v2(db, "main", key_.constData(), int(key_.size()));
 
-    rc = execOne(db, "SELECT count(*) FROM sqlite_master");
+    rc = sqlitelayer::readSchema(db, !key_.isEmpty());
     if (rc == SQLITE_OK && (flags & SQLITE_OPEN_CREATE)) {
         // Write the header now, so the file exists (and carries its encryption)
         // from the moment it is created.
@@ -689,10 +706,27 @@ bool SQLiteDatabase::attachDatabase(const SQLiteDatabase& source, const QString&
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not a plain schema name: ") + alias);
         return false;
     }
+    // The engine reads the schema of an encrypted file while attaching it, with
+    // the cipher's default page size; a file of another page size is attached
+    // with its own as that default, for the moment of the attach.
+    const qint64 pageSize = source.key_.isEmpty() || !source.conn_->db
+                                ? 0
+                                : sqlitelayer::pragmaInt(source.conn_->db, "PRAGMA main.page_size");
+    const qint64 defaultSize = sqlitelayer::pragmaInt(conn_->db, "PRAGMA cipher_default_page_size");
+    const auto setDefault = [this](qint64 size) {
+        const QByteArray setting = "PRAGMA cipher_default_page_size = " + QByteArray::number(size);
+        execOne(conn_->db, setting.constData());
+    };
+    const bool otherSize = pageSize > 0 && defaultSize > 0 && pageSize != defaultSize;
+    if (otherSize)
+        setDefault(pageSize);
     // An empty key opens a plain file; without any KEY clause the engine would
     // open it with this connection's own key.
-    return sqlExecute(QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(alias),
-                      {source.file_, QString::fromUtf8(source.key_)});
+    const bool attached = sqlExecute(QStringLiteral("ATTACH DATABASE ?1 AS %1 KEY ?2").arg(alias),
+                                     {source.file_, QString::fromUtf8(source.key_)});
+    if (otherSize)
+        setDefault(defaultSize);
+    return attached;
 }
 
 bool SQLiteDatabase::detachDatabase(const QString& alias)

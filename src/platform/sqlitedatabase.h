@@ -123,9 +123,11 @@ public:
     // Encrypts the open database with the key (re-keys an encrypted one) and
     // reconnects with it; decrypt turns it into a plain file. Both write a
     // converted copy and put it in place of the file (the one a link leads to),
-    // keeping its mode and header settings. Refused while another connection of
-    // this program or another program has the file open. On failure the file is
-    // left as it was and opens with the old key.
+    // keeping its mode, every record's rowid and the header settings, the page
+    // size included. Refused while another connection of this program or another
+    // program has the file open, and when the file at its name is no longer the
+    // one the connection has open (another program moved or replaced it). On
+    // failure the file is left as it was and opens with the old key.
     bool encrypt(const QString& key);
     bool decrypt();
 

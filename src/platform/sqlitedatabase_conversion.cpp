@@ -1,4 +1,5 @@
 #include "platform/sqlitedatabase.h"
+#include "platform/databaseexport.h"
 #include "platform/filemode.h"
 #include "platform/sqliteinternal.h"
 
@@ -19,22 +20,13 @@
 // replaces it, and backing it up into another file.
 
 using sqlitelayer::execOne;
+using sqlitelayer::exportInto;
 using sqlitelayer::fileKey;
 using sqlitelayer::openFiles;
 using sqlitelayer::pragmaInt;
+using sqlitelayer::readSchema;
 
 namespace {
-
-// Gives the export copy the database's own value of a header setting.
-int copySetting(sqlite3* db, const char* name)
-{
-    const qint64 value = pragmaInt(db, QByteArray("PRAGMA main.").append(name).constData());
-    return execOne(db, QByteArray("PRAGMA delvorant_export.")
-                           .append(name)
-                           .append(" = ")
-                           .append(QByteArray::number(value))
-                           .constData());
-}
 
 void removeCompanions(const QString& path)
 {
@@ -43,8 +35,8 @@ void removeCompanions(const QString& path)
     QFile::remove(path + "-journal");
 }
 
-// Opens a file read-only on a handle of its own, with the key when one is given;
-// null when it cannot be opened.
+// Opens a file read-only on a handle of its own, with the key when one is given,
+// and reads its schema; null when it cannot be opened or its schema not read.
 sqlite3* openReadOnly(const QString& path, const QByteArray& key)
 {
     sqlite3* db = nullptr;
@@ -55,6 +47,10 @@ sqlite3* openReadOnly(const QString& path, const QByteArray& key)
     }
     if (!key.isEmpty())
         sqlite3_key_v2(db, "main", key.constData(), int(key.size()));
+    if (readSchema(db, !key.isEmpty()) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
     return db;
 }
 
@@ -81,11 +77,8 @@ bool verifyFile(const QString& path, const QByteArray& key, qint64 expectedObjec
 bool opensWith(const QString& path, const QByteArray& key)
 {
     sqlite3* db = openReadOnly(path, key);
-    if (!db)
-        return false;
-    const bool ok = execOne(db, "SELECT count(*) FROM sqlite_master") == SQLITE_OK;
     sqlite3_close_v2(db);
-    return ok;
+    return db != nullptr;
 }
 
 QByteArray pragmaText(sqlite3* db, const char* sql)
@@ -159,52 +152,20 @@ QString tempFileBeside(const QString& path)
     return temp.fileName();
 }
 
-// Exports the whole main database of `db` into the empty file at `path`, encrypted
-// with `key` when one is given (plain otherwise), with the header settings the
-// export itself leaves at their defaults. `objects` gets the number of schema
-// objects the copy must hold. On failure the engine's message stays on `db` and
-// the export is left attached for abandonExport.
-int exportInto(sqlite3* db, const QString& path, const QByteArray& key, qint64& objects)
+// Whether `path` leads to the file the connection has open. The engine tells
+// whether the name it opened the file by now names another file, or none; `path`
+// must lead to the same file, device and inode, as that name.
+bool leadsToOpenFile(sqlite3* db, const QString& path)
 {
-    int rc = execOne(db, "ATTACH DATABASE ?1 AS delvorant_export KEY ?2",
-                     {path, QString::fromUtf8(key)});
-    if (rc != SQLITE_OK)
-        return rc;
-    // Header settings that only an empty file takes: the page size (a plain copy's;
-    // an encrypted one has the cipher's), then auto_vacuum, whose setting writes the
-    // copy's first page.
-    if (key.isEmpty())
-        rc = copySetting(db, "page_size");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "auto_vacuum");
-    if (rc != SQLITE_OK)
-        return rc;
-    // One transaction, so that the copy is one state of the database. Counting
-    // the schema first takes the read lock, so that a lock held elsewhere shows
-    // with its own code (the export reports every failure as a plain error).
-    rc = execOne(db, "BEGIN");
-    if (rc == SQLITE_OK)
-        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "SELECT sqlcipher_export('delvorant_export')");
-    // The export leaves out the two header values; carry them over by hand.
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "user_version");
-    if (rc == SQLITE_OK)
-        rc = copySetting(db, "application_id");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "COMMIT");
-    if (rc == SQLITE_OK)
-        rc = execOne(db, "DETACH DATABASE delvorant_export");
-    return rc;
-}
-
-// Ends an export that failed: its transaction rolled back, its file detached.
-void abandonExport(sqlite3* db)
-{
-    if (!sqlite3_get_autocommit(db))
-        execOne(db, "ROLLBACK");
-    execOne(db, "DETACH DATABASE delvorant_export");
+    int moved = 1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return false;
+    const char* opened = sqlite3_db_filename(db, "main");
+    struct stat byEngine;
+    struct stat byPath;
+    return opened && *opened && ::stat(opened, &byEngine) == 0
+           && ::stat(QFile::encodeName(path).constData(), &byPath) == 0
+           && byEngine.st_dev == byPath.st_dev && byEngine.st_ino == byPath.st_ino;
 }
 
 // Whether two names lead to one file, also through a hard link.
@@ -378,7 +339,6 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         return false;
     }
     auto fail = [&](int rc, const QString& message) {
-        abandonExport(db);
         QFile::remove(tempPath);
         removeCompanions(tempPath);
         conn_->setError(rc & 0xff, message);
@@ -387,7 +347,14 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 
     const QByteArray targetKey = key.toUtf8();
     qint64 objects = 0;
-    if (key_.isEmpty() == targetKey.isEmpty()) {
+    // The engine's backup copies page for page, into a copy that, encrypted, has
+    // the cipher's default page size; it refuses to change that size, and to copy
+    // between a plain and an encrypted database.
+    const bool pageForPage =
+        key_.isEmpty() == targetKey.isEmpty()
+        && (targetKey.isEmpty()
+            || pragmaInt(db, "PRAGMA main.page_size") == pragmaInt(db, "PRAGMA cipher_default_page_size"));
+    if (pageForPage) {
         // The same form: the engine's page-by-page backup into the new file.
         int rc = SQLITE_OK;
         objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
@@ -402,14 +369,14 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
             return fail(errorCode(), errorMessage());
         copy.close();
     } else {
-        // The engine's backup does not copy between a plain and an encrypted
-        // database; the export writes the copy in the key's form instead.
+        // The export writes the copy in the key's form instead.
         conn_->finalizeAll();
-        const int rc = exportInto(db, tempPath, targetKey, objects);
+        QString message;
+        const int rc = exportInto(db, tempPath, targetKey, objects, message);
         if (rc != SQLITE_OK)
             return fail(rc, (rc & 0xff) == SQLITE_BUSY
                                 ? QStringLiteral("the database file is in use by another program")
-                                : QString::fromUtf8(sqlite3_errmsg(db)));
+                                : message);
     }
     if (!verifyFile(tempPath, targetKey, objects))
         return fail(SQLITE_CORRUPT, QStringLiteral("the copy did not read back whole"));
@@ -447,6 +414,8 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 // into a file that is being replaced; it is closed after the swap and reconnected
 // by the caller through reopenAfterReplace. A link is followed: the file it leads
 // to is replaced in its own folder, with its own mode, and the link stays a link.
+// Only the file `reopen` has open is replaced: a file that another program has
+// put at its name is refused, before the export and again just before the swap.
 // Unless every step succeeded the target is untouched and `reopen` stays connected.
 bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& targetKey,
                              SQLiteDatabase* reopen)
@@ -468,6 +437,16 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot read ") + realPath);
         return false;
     }
+    // Only the file the connection has open is ever replaced: another program
+    // may have moved it away and put another file at its name.
+    const QString notOpenHere = QStringLiteral("%1 is no longer the database file that is open here: "
+                                               "another program has moved or replaced it. Nothing "
+                                               "was changed.")
+                                    .arg(realPath);
+    if (!leadsToOpenFile(targetDb, realPath)) {
+        conn_->setError(SQLITE_ERROR, notOpenHere);
+        return false;
+    }
     const QString tempPath = tempFileBeside(realPath);
     if (tempPath.isEmpty()) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
@@ -477,17 +456,19 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
     const QString targetInUse = reopen == this ? QStringLiteral("the database file is in use by another program")
                                                : QStringLiteral("the backup file is in use by another program");
     auto fail = [&](int rc, const QString& message) {
-        abandonExport(db);
         QFile::remove(tempPath);
         removeCompanions(tempPath);
         unlockFile(targetDb);
         conn_->setError(rc & 0xff, message);
         return false;
     };
-    auto failOn = [&](int rc, sqlite3* handle) {
+    auto failWith = [&](int rc, const QString& message) {
         if ((rc & 0xff) == SQLITE_BUSY)
             return fail(rc, QStringLiteral("the database file is in use by another program"));
-        return fail(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
+        return fail(rc, message);
+    };
+    auto failOn = [&](int rc, sqlite3* handle) {
+        return failWith(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
     };
 
     conn_->finalizeAll();
@@ -499,9 +480,10 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         return failOn(rc, targetDb);
 
     qint64 objects = 0;
-    rc = exportInto(db, tempPath, targetKey, objects);
+    QString message;
+    rc = exportInto(db, tempPath, targetKey, objects, message);
     if (rc != SQLITE_OK)
-        return failOn(rc, db);
+        return failWith(rc, message);
     if (!verifyFile(tempPath, targetKey, objects))
         return fail(SQLITE_CORRUPT, QStringLiteral("the converted copy did not verify"));
 
@@ -522,6 +504,10 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         return fail(SQLITE_BUSY, targetInUse);
     if (::chmod(QFile::encodeName(tempPath).constData(), original.st_mode & 07777) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the converted copy"));
+    // Asked once more, last before the swap: the name may have changed hands
+    // while the copy was written.
+    if (!leadsToOpenFile(targetDb, realPath))
+        return fail(SQLITE_ERROR, notOpenHere);
     const QByteArray realName = QFile::encodeName(realPath);
     if (std::rename(QFile::encodeName(tempPath).constData(), realName.constData()) != 0) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));

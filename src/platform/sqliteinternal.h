@@ -18,6 +18,14 @@ int execOne(sqlite3* db, const char* sql, const QVariantList& params = {});
 // given, gets the failure code (0 when a row came back).
 qint64 pragmaInt(sqlite3* db, const char* sql, int* rc = nullptr);
 
+// Reads the schema of the main database once: a missing or wrong key, or a file
+// that is no database, shows here (26, SQLITE_NOTADB). An encrypted file does not
+// tell the page size it was written with, and the cipher reads it with its
+// default one; for a file opened with a key (`keyed`) that does not read so, each
+// other page size is tried in turn. The key is derived once, so a try costs the
+// reading of one page. Answers the engine's code of the last reading.
+int readSchema(sqlite3* db, bool keyed);
+
 // Open connections per file, so that a conversion never swaps a file out from
 // under another connection of this process (two windows on one file).
 QHash<QString, int>& openFiles();

@@ -339,6 +339,55 @@ private slots:
         holder.close();
     }
 
+    // Another program moved the window's file away and put another database at
+    // its name: Encrypt and Decrypt replace neither. The refusal goes to the error
+    // log under the item's place, no note claims success, both files keep every
+    // byte, and the window goes on working on its own file.
+    void conversionsRefusedForAFileReplacedUnderTheWindow_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("place");
+        QTest::newRow("encrypt") << "ToolsEncryptDatabase" << QString() << "Menu.ToolsCryptDatabase";
+        QTest::newRow("decrypt") << "ToolsDecryptDatabase" << "pw" << "Menu.ToolsDecryptDatabase";
+    }
+    void conversionsRefusedForAFileReplacedUnderTheWindow()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, key);
+        QFETCH(QString, place);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString path = freshFile("swapped-" + tag + ".sqlite", key,
+                                       "CREATE TABLE t (a); INSERT INTO t VALUES ('mine');");
+        const QString other = freshFile("theirs-" + tag + ".sqlite", QString(),
+                                        "CREATE TABLE b (x); INSERT INTO b VALUES ('theirs');");
+        const QString moved = path + ".moved";
+        ScopedDialogs seam;
+        if (!key.isEmpty())
+            answerPassword(*seam, key, "OK", "Cancel");
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+        QVERIFY(QFile::rename(path, moved));
+        QVERIFY(QFile::rename(other, path));
+        const QByteArray ours = fileBytes(moved);
+        const QByteArray theirs = fileBytes(path);
+
+        if (key.isEmpty())
+            answerPassword(*seam, "n3w", "OK", "Cancel");
+        QVERIFY(choose(&w, item));
+        QCOMPARE(errorLogCount(), errors + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), place);
+        QVERIFY2(newestError(WindowErrorlog::ColDescription).contains("no longer"),
+                 qPrintable(newestError(WindowErrorlog::ColDescription)));
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QVERIFY(fileBytes(path) == theirs);
+        QVERIFY(fileBytes(moved) == ours);
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "t"));
+        QCOMPARE(w.ListboxDaten()->rowCount(), 1);
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
     // The pragma viewer's rows are the engine's own answers on the window's
     // connection, codes shown by name.
     void pragmaList()

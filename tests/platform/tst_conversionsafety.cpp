@@ -1,5 +1,6 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/databasefixture.h"
 #include "support/shellpeer.h"
 
 #include <QDir>
@@ -411,6 +412,70 @@ private slots:
         QCOMPARE(shellRead(file, "old key"), QStringLiteral("ok|alpha,beta,gamma"));
     }
 
+    // Another program renames the open file and puts another database at its
+    // name, before the call or once the conversion is under way: only the
+    // file the connection has open may be replaced, so the conversion is refused.
+    // Both files keep every byte, and our connection goes on with its own file.
+    void refusedWhenAnotherFileTookItsName_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<bool>("duringTheConversion");
+        for (const char* op : {"encrypt", "decrypt"}) {
+            const QString o = QString::fromLatin1(op);
+            QTest::addRow("%s, rollback", op) << o << false << false;
+            QTest::addRow("%s, wal", op) << o << true << false;
+            QTest::addRow("%s, during the conversion", op) << o << false << true;
+        }
+    }
+    void refusedWhenAnotherFileTookItsName()
+    {
+        QFETCH(QString, op);
+        QFETCH(bool, wal);
+        QFETCH(bool, duringTheConversion);
+        const Conversion c = conversion(op);
+        const QString folder = path("swap-" + tag());
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/data.sqlite";
+        const QString moved = folder + "/data moved.sqlite";
+        const QString other = folder + "/other.sqlite";
+        QVERIFY(makeSample(file, c.from, wal));
+        QVERIFY(makeSample(other, QString(), false, QStringLiteral("CREATE TABLE theirs (x);")));
+        const QByteArray ours = fixture::fileBytes(file);
+        const QByteArray theirs = fixture::fileBytes(other);
+        const auto swap = [&] {
+            return QFile::rename(file, moved) && QFile::rename(other, file);
+        };
+
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        db.setEncryptionKey(c.from);
+        QVERIFY(db.connect());
+        QVERIFY(!wal || db.setMultiUser(true));
+        QCOMPARE(names(db), QStringLiteral("alpha,beta,gamma"));
+        bool swapped = false;
+        if (duringTheConversion) {
+            db.setProgressHandler(1, [&] {
+                if (!swapped)
+                    swapped = swap();
+                return false;
+            });
+        } else {
+            swapped = swap();
+        }
+        QVERIFY(!runConversion(db, c));
+        QVERIFY(swapped);
+        QVERIFY(db.error());
+        QVERIFY2(db.errorMessage().contains("no longer"), qPrintable(db.errorMessage()));
+        db.setProgressHandler(0, {});
+        QVERIFY(db.isConnected());
+        QCOMPARE(names(db), QStringLiteral("alpha,beta,gamma"));
+        db.close();
+        QVERIFY(fixture::fileBytes(file) == theirs);
+        QVERIFY(fixture::fileBytes(moved) == ours);
+        QCOMPARE(leftovers(folder), QStringList());
+    }
+
     // A backup gives up on a lock that outlasts the busy timeout, and on a target
     // that is the database file itself, instead of waiting for ever; the target
     // keeps what it held. "engine" rows copy plain to plain through the engine's
@@ -617,8 +682,8 @@ private slots:
     }
 
     // The header settings an export leaves behind reach the converted file:
-    // auto_vacuum (full and incremental), user_version and application_id, and a
-    // plain file's page size.
+    // auto_vacuum (full and incremental), user_version, application_id and the
+    // page size.
     void headerSettingsCarriedOver_data()
     {
         QTest::addColumn<QString>("op");
@@ -660,11 +725,7 @@ private slots:
             QVERIFY2(runConversion(db, c), qPrintable(db.errorMessage()));
         }
         QVERIFY2(before.startsWith(QString::number(autoVacuum) + "|7|4242|"), qPrintable(before));
-        const QString after = query(file, c.to, header);
-        if (c.to.isEmpty())
-            QCOMPARE(after, before);
-        else // an encrypted file has the cipher's page size
-            QCOMPARE(after.section('|', 0, 2), before.section('|', 0, 2));
+        QCOMPARE(query(file, c.to, header), before);
         QCOMPARE(query(file, c.to, "PRAGMA integrity_check"), QStringLiteral("ok"));
     }
 

@@ -62,6 +62,19 @@ inline QString bigTableSql(int rows, const QString& column)
         .arg(rows);
 }
 
+// The first column of a query's rows on the connection, joined by ","; "error"
+// and the message when the query fails.
+inline QString firstColumn(SQLiteDatabase& db, const QString& sql)
+{
+    RecordSetPtr rs = db.selectSQL(sql);
+    if (!rs)
+        return QStringLiteral("error ") + db.errorMessage();
+    QStringList rows;
+    for (; !rs->eof(); rs->moveNext())
+        rows << rs->idxField(1).stringValue();
+    return rows.join(QLatin1Char(','));
+}
+
 // The first column of a query on a file of its own connection, rows joined by
 // ","; "error N" when the file cannot be read with that key.
 inline QString query(const QString& path, const QString& key, const QString& sql)
@@ -71,13 +84,14 @@ inline QString query(const QString& path, const QString& key, const QString& sql
     db.setEncryptionKey(key);
     if (!db.connect())
         return QStringLiteral("error %1").arg(db.errorCode());
-    RecordSetPtr rs = db.selectSQL(sql);
-    if (!rs)
-        return QStringLiteral("error ") + db.errorMessage();
-    QStringList rows;
-    for (; !rs->eof(); rs->moveNext())
-        rows << rs->idxField(1).stringValue();
-    return rows.join(QLatin1Char(','));
+    return firstColumn(db, sql);
+}
+
+// Every byte of a file; "unreadable" when it cannot be read.
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
 }
 
 // Scripts the password sheet: checks its two captions, types the key and presses
