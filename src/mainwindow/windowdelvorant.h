@@ -341,6 +341,15 @@ public:
     // rows, otherwise with the current table's own "SELECT * FROM" (nothing
     // without a current table), so that a typed write never runs a second time.
     void DatabaseDatenReload();
+    // After an operation of the window that can give records new rowids (vacuum,
+    // encrypt, decrypt): loads both grids again as the window shows them, so
+    // that no row keeps a rowid from before. The main grid reloads as
+    // DatabaseDatenReload does; the rows that were selected are selected again
+    // where the reloaded row at their place shows the same texts, with the
+    // related rows of the chosen relation tab below.
+    // A grid loaded by the second SQL field's own statement, with no row
+    // selected, runs that statement again when it only reads rows.
+    void reloadShownGrids();
     // The related-records grid's twin of DatabaseDaten, for CurrentSubTable. With
     // withRowid the program's own statement runs as that function writes it for
     // the table's rowid name, fetching each record's rowid first and out of sight,
@@ -437,6 +446,10 @@ public:
     // before the call and keeps moving while the engine works on this window's
     // connection. The sheet is closed when `work` returns.
     void runUnderBusySheet(const QString& label, const std::function<void()>& work);
+    // After Vacuum, Encrypt and Decrypt, which can give records new rowids: both
+    // grids are loaded again as shown (reloadShownGrids), while the file is
+    // connected.
+    void reloadAfterRenumbering();
 
     // ---- Query analysis (mainwindow/grids/windowdelvorant_analysis.cpp) --------
 
@@ -584,6 +597,17 @@ private:
     bool cellTextPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column, int x, int y);
     // A note when an edit is opened on a cell that cannot be written back.
     void explainReadOnlyCell(DataGrid* grid, int row, int column);
+    // Runs `work` once the cell editor being closed is gone: a modal note shown
+    // while the grid commits an editor runs an event loop that deletes the
+    // editor under the grid. Nothing runs once the window or its file is closed.
+    void afterEditorClosed(std::function<void()> work);
+    // Writes a changed cell back to its record, after checking that the record
+    // still holds what the row shows; `table` comes written for SQL. What the
+    // user is to learn is queued with afterEditorClosed.
+    void writeCell(DataGrid* grid, int row, int column, const QString& old, const QString& table,
+                   const GridTarget& loaded, const QString& place);
+    // A column name as a statement writes it: bare when it can stand so.
+    QString columnSql(const QString& name) const;
     // The user asked to edit a cell that its load left closed.
     void refusedEdit(DataGrid* grid, int row, int column);
     void bindGrids();

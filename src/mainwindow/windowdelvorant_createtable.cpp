@@ -32,7 +32,10 @@ void WindowDelvorant::BevelButtonCreateField_Action()
     const QString sql = WindowField::ShowMe(this, table);
     if (sql.isEmpty())
         return;
-    SQLExecuteSingle(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateField"));
+    const bool added = SQLExecuteSingle(sql, QStringLiteral("WindowDelvorant.BevelButtonCreateField"));
     // Read the table's fields again, whether the column came or not.
     ReloadFieldsFromTablename(table);
+    // A grid that shows the table shows the new column too.
+    if (added && CurrentTable.compare(table, Qt::CaseInsensitive) == 0)
+        DatabaseDatenReload();
 }

@@ -71,7 +71,16 @@ bool WindowDelvorant::_ToolsVacuum_Action()
                                  MenuTexts::kVacuum);
         WindowAblaufbalken::instance()->Update(label, 1, 1);
     });
+    reloadAfterRenumbering();
     return true;
+}
+
+void WindowDelvorant::reloadAfterRenumbering()
+{
+    // A table without an INTEGER PRIMARY KEY may now hold its records under other
+    // rowids: the rows the grids keep would name other records.
+    if (MyDatabaseSQlite && MyDatabaseSQlite->isConnected())
+        reloadShownGrids();
 }
 
 void WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work)
@@ -114,8 +123,10 @@ bool WindowDelvorant::_ToolsDecryptDatabase_Action()
     runUnderBusySheet(MenuTexts::decryptLabel(GetDatabaseName()),
                       [this] { MyDatabaseSQlite->decrypt(); });
     updateEditLinksEnabled();
-    if (IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"),
-                                 QStringLiteral("Decrypt")))
+    const bool decrypted = IsNotDatabaseErrorSQlite(
+        *MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"), QStringLiteral("Decrypt"));
+    reloadAfterRenumbering();
+    if (decrypted)
         ALERT(this, QStringLiteral("The database is decrypted!"), QString());
     return true;
 }
@@ -132,6 +143,7 @@ bool WindowDelvorant::_ToolsEncryptDatabase_Action()
     // The log names the operation, never the key.
     IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"),
                              QStringLiteral("Encrypt"));
+    reloadAfterRenumbering();
     return true;
 }
 

@@ -68,20 +68,28 @@ void PreparedStatement::bindText(int index, const char* utf8, qsizetype size)
         bindFailure_ = rc;
 }
 
-bool PreparedStatement::execute()
+sqlite3_stmt* PreparedStatement::startRun()
 {
     sqlite3_stmt* stmt = stmt_->stmt;
     if (!stmt || !conn_->db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("the statement was closed with its connection"));
-        return false;
+        return nullptr;
     }
     if (bindFailure_) {
         const int rc = bindFailure_;
         bindFailure_ = 0;
         sqlite3_clear_bindings(stmt);
         conn_->setErrorFromHandle(rc);
-        return false;
+        return nullptr;
     }
+    return stmt;
+}
+
+bool PreparedStatement::execute()
+{
+    sqlite3_stmt* stmt = startRun();
+    if (!stmt)
+        return false;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
@@ -94,4 +102,35 @@ bool PreparedStatement::execute()
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc == SQLITE_DONE;
+}
+
+bool PreparedStatement::fetch()
+{
+    sqlite3_stmt* stmt = startRun();
+    if (!stmt)
+        return false;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        conn_->setOk();
+        return true;
+    }
+    if (rc == SQLITE_DONE)
+        conn_->setOk();
+    else
+        conn_->setErrorFromHandle(rc);
+    reset();
+    return false;
+}
+
+sqlite3_value* PreparedStatement::value(int column) const
+{
+    return stmt_->stmt ? sqlite3_column_value(stmt_->stmt, column) : nullptr;
+}
+
+void PreparedStatement::reset()
+{
+    if (!stmt_->stmt)
+        return;
+    sqlite3_reset(stmt_->stmt);
+    sqlite3_clear_bindings(stmt_->stmt);
 }

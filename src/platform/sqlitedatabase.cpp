@@ -669,6 +669,11 @@ qint64 SQLiteDatabase::lastRowID() const
 
 int SQLiteDatabase::changes() const { return conn_->db ? sqlite3_changes(conn_->db) : 0; }
 
+qint64 SQLiteDatabase::totalChanges() const
+{
+    return conn_->db ? sqlite3_total_changes64(conn_->db) : 0;
+}
+
 int SQLiteDatabase::columnLimit() const
 {
     return conn_->db ? sqlite3_limit(conn_->db, SQLITE_LIMIT_COLUMN, -1) : 2000;

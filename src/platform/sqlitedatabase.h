@@ -9,6 +9,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 class RecordSet;
 using RecordSetPtr = std::shared_ptr<RecordSet>;
@@ -229,6 +230,9 @@ public:
     qint64 lastRowID() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    // Rows changed by every statement since the connection was opened, those of
+    // triggers and foreign-key actions included.
+    qint64 totalChanges() const;
     // The most columns a table may have on this connection (the engine's default
     // 2000 when not connected).
     int columnLimit() const;
@@ -279,11 +283,24 @@ public:
     void bindText(int index, const char* utf8, qsizetype size);
     // Runs the statement to its end with the values bound, then clears them.
     bool execute();
+    // Runs the statement with the values bound up to its first row, or called
+    // again, on to its next row, and answers whether one came; false as well on
+    // failure, which the error state tells apart. A row is read through value()
+    // until the next fetch() or reset(); reset() ends the run and must come
+    // before new values are bound. Without a further row the run has ended.
+    bool fetch();
+    // Column `column` (counted from 0) of the row fetch() found.
+    sqlite3_value* value(int column) const;
+    // Ends a run of fetch() and clears the values bound.
+    void reset();
 
 private:
     friend class SQLiteDatabase;
     PreparedStatement(std::shared_ptr<sqlitelayer::Connection> conn,
                       std::shared_ptr<sqlitelayer::Statement> stmt);
+    // The statement, ready to run with the values bound; none when it was closed
+    // with its connection or a value could not be bound (the error state says so).
+    sqlite3_stmt* startRun();
 
     std::shared_ptr<sqlitelayer::Connection> conn_;
     std::shared_ptr<sqlitelayer::Statement> stmt_;

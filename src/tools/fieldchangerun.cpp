@@ -1,8 +1,10 @@
 #include "tools/fieldchangerun.h"
 
 #include "platform/sqlitedatabase.h"
+#include "platform/writescope.h"
 
 #include <numeric>
+#include <optional>
 #include <sqlcipher/sqlite3.h>
 
 const char* const FieldChangeRun::kSavepoint = "delvorant_change";
@@ -30,75 +32,6 @@ bool FieldChangeRun::refusedByRow(int code)
     }
 }
 
-bool FieldChangeRun::begin()
-{
-    // Inside the user's transaction the run nests, and leaves the commit to the
-    // user. Otherwise the write lock is taken at once: a file that another
-    // connection is writing fails here, once, and no row is tried.
-    nested_ = db_.inTransaction();
-    const QString sql = nested_ ? QStringLiteral("SAVEPOINT ") + QLatin1String(kSavepoint)
-                                : QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
-    if (db_.sqlExecute(sql))
-        return true;
-    if (onFailure)
-        onFailure(sql, -1, QByteArray());
-    return false;
-}
-
-void FieldChangeRun::undo()
-{
-    // A failure that ended the transaction has undone the run already.
-    if (!db_.inTransaction())
-        return;
-    const auto report = [this](const QString& sql) {
-        if (onFailure)
-            onFailure(sql, -1, QByteArray());
-    };
-    if (nested_) {
-        const QString back = QStringLiteral("ROLLBACK TO ") + QLatin1String(kSavepoint);
-        if (db_.sqlExecute(back)) {
-            const QString release = QStringLiteral("RELEASE ") + QLatin1String(kSavepoint);
-            if (!db_.sqlExecute(release))
-                report(release);
-            return;
-        }
-        // Released without being undone, the rows would be committed with the
-        // user's transaction: the whole transaction goes back instead.
-        report(back);
-    }
-    // A ROLLBACK that fails leaves the transaction open, and every later edit of
-    // the window would stay uncommitted in it: it runs once more.
-    const QString rollback = QStringLiteral("ROLLBACK");
-    if (db_.rollback())
-        return;
-    report(rollback);
-    if (db_.inTransaction() && !db_.rollback())
-        report(rollback);
-}
-
-bool FieldChangeRun::finish()
-{
-    if (nested_) {
-        const QString release = QStringLiteral("RELEASE ") + QLatin1String(kSavepoint);
-        if (db_.sqlExecute(release))
-            return true;
-        if (onFailure)
-            onFailure(release, -1, QByteArray());
-        undo();
-        return false;
-    }
-    // A commit that fails (a full disk) leaves the transaction open: it is rolled
-    // back, so that no row counts as changed that is not.
-    if (db_.commit()) {
-        ++commits_;
-        return true;
-    }
-    if (onFailure)
-        onFailure(QStringLiteral("COMMIT"), -1, QByteArray());
-    undo();
-    return false;
-}
-
 FieldChangeRun::Outcome FieldChangeRun::run()
 {
     if (rows_ <= 0)
@@ -112,8 +45,14 @@ FieldChangeRun::Outcome FieldChangeRun::run()
             onFailure(sql_, -1, QByteArray());
         return Outcome::Failed;
     }
-    if (!begin())
-        return Outcome::Failed;
+    // Within the user's transaction the run nests, and leaves the commit to the
+    // user. Otherwise the write lock is taken at once: a file that another
+    // connection is writing fails here, once, and no row is tried.
+    WriteScope scope(db_, QLatin1String(kSavepoint));
+    scope.onFailure = [this](const QString& statement) {
+        if (onFailure)
+            onFailure(statement, -1, QByteArray());
+    };
 
     // The rows still to run, in order, and those changed in the open transaction.
     std::vector<int> work(static_cast<size_t>(rows_));
@@ -123,12 +62,29 @@ FieldChangeRun::Outcome FieldChangeRun::run()
     done.reserve(size_t(rows_));
     QByteArray value;
     int sinceProgress = 0;
+    // Begins a transaction and checks every row still to run in it, before any
+    // of them is written.
+    const auto beginAndCheck = [&]() -> std::optional<Outcome> {
+        if (!scope.begin())
+            return Outcome::Failed;
+        if (!checkRows)
+            return std::nullopt;
+        const Check found =
+            checkRows(std::vector<int>(work.begin() + std::ptrdiff_t(next), work.end()));
+        if (found == Check::Same)
+            return std::nullopt;
+        scope.rollback();
+        return found == Check::Changed ? Outcome::Changed : Outcome::Failed;
+    };
+    if (const std::optional<Outcome> stop = beginAndCheck())
+        return *stop;
+
     while (next < work.size()) {
         if (++sinceProgress >= kProgressRows) {
             sinceProgress = 0;
             const int settled = rows_ - int(work.size() - next);
             if (onProgress && onProgress(settled, rows_, false)) {
-                undo();
+                scope.rollback();
                 return Outcome::Cancelled;
             }
         }
@@ -143,19 +99,24 @@ FieldChangeRun::Outcome FieldChangeRun::run()
         if (!refusedByRow(db_.errorCode())) {
             if (onFailure)
                 onFailure(sql_, k, value);
-            undo();
+            scope.rollback();
             return Outcome::Failed;
         }
         ++refused_;
         if (onRowRefused)
             onRowRefused(k, value);
-        if (db_.inTransaction())
+        if (!scope.lost())
             continue;
         // The refusal rolled the whole transaction back (ON CONFLICT ROLLBACK,
-        // RAISE(ROLLBACK)), the rows changed in it with it: they run again in a
-        // new transaction, ahead of the rows not reached yet. Each such round
-        // leaves out the refused row, so the rounds come to an end.
+        // RAISE(ROLLBACK)), the rows changed in it with it. The user's own
+        // transaction went as well, with all the user did since BEGIN: nothing
+        // of the run may be committed in its place.
         ++lost_;
+        if (scope.nested())
+            return Outcome::UsersTransactionLost;
+        // The run's own transaction: the rows run again in a new one, ahead of
+        // the rows not reached yet. Each such round leaves out the refused row,
+        // so the rounds come to an end.
         std::vector<int> again;
         again.reserve(done.size() + (work.size() - next));
         again.insert(again.end(), done.begin(), done.end());
@@ -163,12 +124,15 @@ FieldChangeRun::Outcome FieldChangeRun::run()
         work.swap(again);
         next = 0;
         done.clear();
-        if (!begin())
-            return Outcome::Failed;
+        if (const std::optional<Outcome> stop = beginAndCheck())
+            return *stop;
     }
     if (onProgress && onProgress(rows_, rows_, true)) {
-        undo();
+        scope.rollback();
         return Outcome::Cancelled;
     }
-    return finish() ? Outcome::Done : Outcome::Failed;
+    if (!scope.commit())
+        return Outcome::Failed;
+    commits_ = scope.commits();
+    return Outcome::Done;
 }

@@ -13,20 +13,38 @@ class SQLiteDatabase;
 // all. Within a transaction the user began (a typed BEGIN) the run nests in a
 // savepoint and commits nothing: the user's COMMIT or ROLLBACK decides.
 //
+// Before any row of a transaction is written, every row still to run is checked
+// (checkRows): a record that no longer holds what the grid showed stops the run
+// with no row changed. The check and the writes share the transaction, so no
+// other connection can change a record between them.
+//
 // A row the engine refuses (a constraint, a trigger's RAISE, a value of the wrong
 // type) is reported and the others go on. When the refusal ended the whole
 // transaction (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)), the rows changed since it
 // began were undone with it: a new transaction begins and they run again, before
 // the rows not yet reached, so that in the end every row not refused is changed.
-// Any other failure (a read-only or full disk, a lock, an interrupt) is no fault
-// of the row: the run stops and undoes every row of it.
+// Within the user's transaction such a refusal has undone everything since the
+// user's BEGIN; the run stops there and begins nothing of its own. Any other
+// failure (a read-only or full disk, a lock, an interrupt) is no fault of the
+// row: the run stops and undoes every row of it.
 class FieldChangeRun
 {
 public:
     enum class Outcome {
         Done,      // every row was run; refused rows were reported
         Cancelled, // the progress callback asked to stop: no row changed
-        Failed     // a failure that is no row's own stopped the run: no row changed
+        Failed,    // a failure that is no row's own stopped the run: no row changed
+        Changed,   // a record no longer held what was shown: no row changed
+        // A refusal with ROLLBACK ended the user's transaction: everything since
+        // the user's BEGIN is undone, this run's rows included.
+        UsersTransactionLost
+    };
+
+    // What checkRows finds for the rows' records.
+    enum class Check {
+        Same,    // every one holds what was shown
+        Changed, // one holds something else, or is gone
+        Failed   // one could not be read; the check reports that itself
     };
 
     // `rows` is the number of rows; `value` writes the UTF-8 text of the value of
@@ -36,6 +54,9 @@ public:
                    std::function<void(int k, QByteArray& out)> value,
                    std::function<qint64(int k)> rowid);
 
+    // Asked with the rows still to run, in order, before the first row of each
+    // transaction is written. Without it no row is checked.
+    std::function<Check(const std::vector<int>& rows)> checkRows;
     // Called with the connection's error state still that of the failure: a row
     // the engine refused, with the value it was given.
     std::function<void(int k, const QByteArray& value)> onRowRefused;
@@ -63,9 +84,6 @@ public:
     static const char* const kSavepoint;
 
 private:
-    bool begin();
-    bool finish();
-    void undo();
     static bool refusedByRow(int code);
 
     SQLiteDatabase& db_;
@@ -73,8 +91,6 @@ private:
     int rows_;
     std::function<void(int, QByteArray&)> value_;
     std::function<qint64(int)> rowid_;
-    // Whether the run's transaction is a savepoint within the user's.
-    bool nested_ = false;
     int refused_ = 0;
     int lost_ = 0;
     int commits_ = 0;

@@ -5,6 +5,7 @@
 #include "controls/mysearchcontrol.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/grids/recordcheck.h"
 #include "platform/dialogseam.h"
 #include "tools/changetexts.h"
 #include "tools/fieldchangerun.h"
@@ -71,9 +72,7 @@ void WindowDelvorant::BevelButtonChange_Action()
         grid->result().hasRowids() && mainTarget_.hasRowid
         && mainTarget_.table.compare(change->table, Qt::CaseInsensitive) == 0;
     const QString table = GetTableWithQuotes(change->table);
-    const QString column = GridTexts::isBareName(change->column)
-                               ? change->column
-                               : GetTableWithQuotes(change->column);
+    const QString column = columnSql(change->column);
     const QString rowidName = mainTarget_.rowidName;
     const QString sql = ChangeTexts::updateStatement(table, column, rowidName);
     const QString place = QStringLiteral("WindowDelvorant.BevelButtonChange");
@@ -81,7 +80,7 @@ void WindowDelvorant::BevelButtonChange_Action()
     SQLiteDatabase& db = *MyDatabaseSQlite;
 
     // The rows to change, in grid order. The sheet keeps the grid as it is while
-    // the change runs, so they are taken once.
+    // the change runs, so they are taken once, and the rows keep their rowids.
     QList<int> gridRows;
     if (change->onlySelected) {
         gridRows = grid->selectedRowsDescending();
@@ -90,17 +89,15 @@ void WindowDelvorant::BevelButtonChange_Action()
         gridRows.resize(grid->rows());
         std::iota(gridRows.begin(), gridRows.end(), 0);
     }
-    std::vector<qint64> rowids;
     int skipped = 0;
     if (rowsHaveRowids) {
-        rowids.reserve(size_t(gridRows.size()));
-        for (int row : gridRows)
-            if (row >= 0 && row < grid->rows())
-                rowids.push_back(grid->result().rowid(row));
+        gridRows.removeIf([grid](int row) { return row < 0 || row >= grid->rows(); });
     } else {
         skipped = int(gridRows.size());
+        gridRows.clear();
     }
-    gridRows.clear();
+    const GridResult& shown = grid->result();
+    const auto rowid = [&](int k) { return shown.rowid(gridRows.at(k)); };
 
     // The value of the k-th changed row. The counter counts every row run, a
     // refused one too, so the changed rows take consecutive numbers in grid order
@@ -134,11 +131,31 @@ void WindowDelvorant::BevelButtonChange_Action()
     // The statement a row is logged with: the values written into it.
     const auto rowStatement = [&](int k, const QByteArray& v) {
         return GridTexts::updateStatement(table, column, QString::fromUtf8(v), rowidName,
-                                          QString::number(rowids[size_t(k)]));
+                                          QString::number(rowid(k)));
     };
 
-    FieldChangeRun run(db, sql, int(rowids.size()), value,
-                       [&rowids](int k) { return rowids[size_t(k)]; });
+    FieldChangeRun run(db, sql, int(gridRows.size()), value, rowid);
+    // Every record must still hold what its row shows: another program, or a
+    // vacuum that gave the records new rowids, may have changed it since the load.
+    RecordCheck check(db, shown, table, rowidName, mainTarget_.rowidColumn,
+                      [this](const QString& name) { return columnSql(name); });
+    run.checkRows = [&](const std::vector<int>& ks) {
+        std::vector<int> checked;
+        checked.reserve(ks.size());
+        for (int k : ks)
+            checked.push_back(gridRows.at(k));
+        switch (check.checkRows(std::move(checked))) {
+        case RecordCheck::Found::Same:
+            return FieldChangeRun::Check::Same;
+        case RecordCheck::Found::Changed:
+        case RecordCheck::Found::Missing:
+            return FieldChangeRun::Check::Changed;
+        case RecordCheck::Found::Failed:
+            break;
+        }
+        IsNotDatabaseErrorSQlite(db, place, check.statement());
+        return FieldChangeRun::Check::Failed;
+    };
     // A refused row is logged and the others go on; a failure that is no row's own
     // is logged, and no row is changed.
     run.onRowRefused = [&](int k, const QByteArray& v) {
@@ -170,10 +187,26 @@ void WindowDelvorant::BevelButtonChange_Action()
     // The window is drawn again without the dialog before the rows run; a long
     // change's sheet then lets the window system's events through as well.
     repaint();
-    run.run();
+    const FieldChangeRun::Outcome outcome = run.run();
     if (sheet)
         sheet->close();
 
+    const QString action = QStringLiteral("change");
+    switch (outcome) {
+    case FieldChangeRun::Outcome::Changed:
+        reloadShownGrids();
+        ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
+                            GridTexts::changedRecordExplanation(
+                                QStringLiteral("No record was changed.")));
+        return;
+    case FieldChangeRun::Outcome::UsersTransactionLost:
+        reloadShownGrids();
+        ModuleGlobal::ALERT(this, GridTexts::usersTransactionLostNote(action),
+                            GridTexts::usersTransactionLostExplanation(action));
+        return;
+    default:
+        break;
+    }
     DatabaseDatenReload();
     if (skipped > 0)
         ModuleGlobal::ALERT(this, ChangeTexts::skippedRowsNote(skipped),

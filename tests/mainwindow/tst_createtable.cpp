@@ -1,4 +1,5 @@
 #include "controls/textareacode.h"
+#include "mainwindow/grids/datagrid.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/dialogframe.h"
@@ -193,6 +194,15 @@ private slots:
         QCOMPARE(errorLogCount() - logged, errors);
         if (errors)
             QCOMPARE(newestError(3), QString("WindowDelvorant.BevelButtonCreateField"));
+        // With Kunden's own row chosen, the grid shows its columns of now, the new
+        // one last.
+        if (selected == QLatin1String("Kunden")) {
+            const int shown = int(columns.count(',')) + 1;
+            QCOMPARE(w.CurrentTable, QString("Kunden"));
+            QCOMPARE(w.ListboxDaten()->columns(), shown);
+            QCOMPARE(w.ListboxDaten()->heading(shown - 1),
+                     columns.section(',', -1).section(':', 0, 0));
+        }
         // Kunden's field rows were read again (expanded), the new one among them.
         if (!name.isEmpty()) {
             const int kunden = rowNamed(list, "Kunden");

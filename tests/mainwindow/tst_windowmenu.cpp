@@ -2,8 +2,11 @@
 #include "app/moduleglobal.h"
 #include "app/windowablaufbalken.h"
 #include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/windowdelvorant.h"
+#include "controls/mysearchcontrol.h"
 #include "support/databasefixture.h"
+#include "support/gridfixture.h"
 #include "support/menufixture.h"
 #include "support/progresswatch.h"
 #include "support/tooltipfixture.h"
@@ -293,6 +296,79 @@ private slots:
         QCOMPARE(w->ListboxDaten()->rowCount(), 2);
         QVERIFY(seam->unexpected.isEmpty());
         delete w;
+    }
+
+    // Vacuum, Encrypt and Decrypt can give the records of a table without an
+    // INTEGER PRIMARY KEY new rowids. The window shows both grids again as they
+    // were, the selected row and its related rows, with the rowids of now: an
+    // edit and a deletion then reach the record shown.
+    void renumberingReloadsTheGrids_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("related"); // the edit in the related-records grid
+        for (const char* item : {"ToolsVacuum", "ToolsEncryptDatabase", "ToolsDecryptDatabase"}) {
+            QTest::newRow(qPrintable(QString(item) + ", main grid")) << item << false;
+            QTest::newRow(qPrintable(QString(item) + ", related records")) << item << true;
+        }
+    }
+
+    void renumberingReloadsTheGrids()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, related);
+        const QString key = item == "ToolsDecryptDatabase" ? "k" : QString();
+        const QString path = freshFile(
+            "renumber.sqlite", key,
+            "CREATE TABLE parent (id INTEGER PRIMARY KEY, name TEXT);"
+            "INSERT INTO parent VALUES (1, 'p1'), (2, 'p2');"
+            "CREATE TABLE r (name TEXT, pid INTEGER REFERENCES parent(id));"
+            "INSERT INTO r VALUES ('r1', 1), ('r2', 1), ('r3', 1), ('r4', 1), ('r5', 2), ('r6', 2);"
+            "DELETE FROM r WHERE name IN ('r2', 'r3');");
+        QVERIFY(!path.isEmpty());
+        ScopedDialogs seam;
+        if (!key.isEmpty())
+            answerPassword(*seam, key, "OK", "Cancel");
+        WindowDelvorant window;
+        WindowDelvorant* w = &window;
+        QVERIFY(w->DatabaseOpen(path));
+        w->schemaList()->setListIndex(rowNamed(w->schemaList(), related ? "parent" : "r"));
+        DataGrid* main = w->ListboxDaten();
+        DataGrid* sub = w->ListboxDatenSubrecords();
+        const int selected = gridRow(main, related ? "1" : "r4");
+        main->setListIndex(selected);
+        const QString subSql = w->SearchControlSQLsubdaten()->Suchtext();
+        QCOMPARE(sub->rows(), related ? 2 : 1);
+        const int errors = errorLogCount();
+
+        if (item == "ToolsVacuum")
+            seam->answerQuestion(true);
+        if (item == "ToolsEncryptDatabase")
+            answerPassword(*seam, "new key", "OK", "Cancel");
+        QVERIFY(choose(w, item));
+        QCOMPARE(errorLogCount(), errors);
+        const QString newKey = item == "ToolsEncryptDatabase" ? "new key" : QString();
+        const QString records = "SELECT group_concat(name) FROM (SELECT name FROM r ORDER BY rowid)";
+        QCOMPARE(query(path, newKey, records), QString("r1,r4,r5,r6"));
+
+        // Shown as before: the same row selected, its related rows below.
+        QCOMPARE(main->listIndex(), selected);
+        QCOMPARE(w->SearchControlSQLsubdaten()->Suchtext(), subSql);
+        QCOMPARE(sub->rows(), related ? 2 : 1);
+        DataGrid* grid = related ? sub : main;
+        for (int r = 0; r < grid->rows(); ++r)
+            QCOMPARE(QString::number(grid->result().rowid(r)),
+                     query(path, newKey, "SELECT rowid FROM r WHERE name = '" + grid->cell(r, 0) + "'"));
+
+        QVERIFY(editTo(grid, gridRow(grid, "r4"), 0, "R4"));
+        QCOMPARE(query(path, newKey, records), QString("r1,R4,r5,r6"));
+        if (!related) {
+            main->setListIndex(gridRow(main, "R4"));
+            seam->answerQuestion(true);
+            w->BevelButtonDeleteRecord_MouseAction();
+            QCOMPARE(query(path, newKey, records), QString("r1,r5,r6"));
+        }
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
     }
 
     // A conversion that cannot be done (another connection has the file open) is

@@ -15,12 +15,54 @@
 // Helpers for tests that edit the data grids and read the relation tabs.
 namespace fixture {
 
-// Return in the open cell editor; the grid commits it once the key is handled.
+// Every statement that changes rows, as the window sent it to the engine: a
+// trace callback of the connection, collecting into a QStringList.
+inline int traceWrites(unsigned, void* context, void*, void* text)
+{
+    const QString sql = QString::fromUtf8(static_cast<const char*>(text));
+    if (sql.startsWith(QLatin1String("UPDATE")) || sql.startsWith(QLatin1String("DELETE"))
+        || sql.startsWith(QLatin1String("INSERT")))
+        static_cast<QStringList*>(context)->append(sql);
+    return 0;
+}
+
+// Opens the file and shows the named table or view in the main grid; the
+// statements that change rows are traced into `writes` from then on.
+inline void openTraced(WindowDelvorant& w, const QString& file, const QString& table,
+                       QStringList& writes)
+{
+    QVERIFY(w.DatabaseOpen(file));
+    w.schemaList()->setListIndex(rowNamed(w.schemaList(), table));
+    QCOMPARE(w.CurrentTable, table);
+    sqlite3_trace_v2(w.MyDatabaseSQlite->handle(), SQLITE_TRACE_STMT, traceWrites, &writes);
+}
+
+// Runs a statement with bound values on a connection of its own.
+inline bool runBound(const QString& file, const QString& sql, const QVariantList& values = {})
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(file);
+    return db.connect() && db.sqlExecute(sql, values);
+}
+
+// The grid's row whose first column shows that text; -1 when none.
+inline int gridRow(const DataGrid* grid, const QString& first)
+{
+    for (int r = 0; r < grid->rows(); ++r)
+        if (grid->cell(r, 0) == first)
+            return r;
+    return -1;
+}
+
+// Return in the open cell editor; the grid commits it once the key is handled,
+// and a note about the edit is shown.
 inline bool confirmEdit(DataGrid* grid)
 {
     QTest::keyClick(grid->editorWidget(), Qt::Key_Return);
     for (int i = 0; i < 20 && grid->editorWidget(); ++i)
         QCoreApplication::processEvents();
+    // A note about the edit follows once the editor has closed.
+    QCoreApplication::processEvents();
     return !grid->editorWidget();
 }
 

@@ -2,6 +2,7 @@
 #include "controls/mysearchcontrol.h"
 #include "controls/textareanormal.h"
 #include "mainwindow/grids/datagrid.h"
+#include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
@@ -412,6 +413,115 @@ private slots:
              newestErrors(WindowErrorlog::ColMethod, int(statements.size())))
             QCOMPARE(method, QString("WindowDelvorant.BevelButtonChange"));
         QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // Another program renumbers the records (a vacuum) or changes one while the
+    // grid shows them: the change would reach other records. No record changes,
+    // a note says why, and the grid is loaded again; run again, the change
+    // reaches the records shown.
+    void changedRecordsAreNotChanged_data()
+    {
+        QTest::addColumn<QString>("renumber"); // run by another connection
+        QTest::addColumn<bool>("onlySelected");
+        QTest::newRow("vacuum, all rows") << "VACUUM" << false;
+        QTest::newRow("vacuum, selected rows") << "VACUUM" << true;
+        QTest::newRow("record changed") << "UPDATE r SET name = 'R5' WHERE name = 'r5'" << false;
+    }
+    void changedRecordsAreNotChanged()
+    {
+        QFETCH(QString, renumber);
+        QFETCH(bool, onlySelected);
+        const QString file = dir_.filePath(QStringLiteral("r%1.sqlite").arg(++files_));
+        QVERIFY(makeDatabase(file, QString(),
+                             "PRAGMA journal_mode = WAL;"
+                             "CREATE TABLE r (name TEXT, n TEXT);"
+                             "INSERT INTO r (name) VALUES ('r1'), ('r2'), ('r3'), ('r4'), ('r5'), ('r6');"
+                             "DELETE FROM r WHERE name IN ('r2', 'r3');"));
+        const QString records =
+            "SELECT group_concat(name || ':' || ifnull(n, '-')) FROM (SELECT * FROM r ORDER BY rowid)";
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "r");
+        DataGrid* grid = w.ListboxDaten();
+        if (onlySelected)
+            selectRows(grid, {1, 2});
+        SQLiteDatabase other;
+        other.setDatabaseFile(file);
+        QVERIFY(other.connect());
+        QVERIFY(other.sqlExecute(renumber));
+        const QString before = query(file, QString(), records);
+        CommitCount commits(*w.MyDatabaseSQlite);
+        change(*seam, w, "n", "Text", onlySelected, "x");
+
+        QCOMPARE(query(file, QString(), records), before);
+        QCOMPARE(commits.commits, 0);
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("A record has changed since the grid was loaded."));
+        QVERIFY(notes.first().modalToWindow);
+        QCOMPARE(errorLogCount(), logged);
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+
+        // Loaded again, with the rowids of now.
+        QCOMPARE(grid->rows(), 4);
+        for (int r = 0; r < 4; ++r)
+            QCOMPARE(QString::number(grid->result().rowid(r)),
+                     query(file, QString(), "SELECT rowid FROM r WHERE name = '" + grid->cell(r, 0) + "'"));
+        if (onlySelected)
+            selectRows(grid, {1, 2});
+        change(*seam, w, "n", "Text", onlySelected, "x");
+        QString expected = before;
+        if (onlySelected)
+            expected.replace("r4:-", "r4:x").replace("r5:-", "r5:x");
+        else
+            expected.replace(":-", ":x");
+        QCOMPARE(query(file, QString(), records), expected);
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // Within a transaction the user typed, a row refused with ROLLBACK ends that
+    // transaction and undoes everything since the user's BEGIN. The change then
+    // stops: it commits nothing, says what became of the user's transaction and
+    // loads the grid again.
+    void rollbackWithinTheUsersTransaction()
+    {
+        const QString file = bigFile(2000, "c",
+                                     "CREATE TRIGGER no BEFORE UPDATE ON big WHEN NEW.id = 1500 "
+                                     "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;"
+                                     "CREATE TABLE mine (x);");
+        const int logged = errorLogCount();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        openOn(w, file, "big");
+        CommitCount commits(*w.MyDatabaseSQlite);
+        // BEGIN typed and run, then the table's rows shown again.
+        for (const char* typed : {"BEGIN", "SELECT * FROM big"}) {
+            w.SearchControlSQLdaten()->setText(typed);
+            w.SearchControlSQLdaten_Suche();
+        }
+        QVERIFY(w.MyDatabaseSQlite->inTransaction());
+        QCOMPARE(w.ListboxDaten()->rows(), 2000);
+        QVERIFY(w.MyDatabaseSQlite->sqlExecute("INSERT INTO mine VALUES ('typed')"));
+        change(*seam, w, "c", "Counter", false, "1");
+
+        QCOMPARE(commits.commits, 0);
+        QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM big WHERE c IS NOT NULL"), QString("0"));
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM mine"), QString("0"));
+        // The refused row is logged; the note tells what became of the transaction.
+        QCOMPARE(errorLogCount(), logged + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColStatement),
+                 QString("UPDATE [big] SET c = '1500' WHERE rowid = '1500'"));
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("The change rolled back your transaction."));
+        QVERIFY(notes.first().informative.contains("BEGIN"));
+        QCOMPARE(w.SearchControlSQLdaten()->Suchtext(), QString("SELECT * FROM big"));
+        QCOMPARE(w.ListboxDaten()->rows(), 2000);
+        QCOMPARE(w.ListboxDaten()->cell(0, 1), QString());
         QVERIFY(seam->unexpected.isEmpty());
     }
 

@@ -4,6 +4,7 @@
 #include "tools/fieldchangerun.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <QtTest>
 
 #include <sqlcipher/sqlite3.h>
@@ -57,7 +58,10 @@ class TestFieldChangeRun : public QObject
     {
         explicit Run(SQLiteDatabase& db, int rows, const QString& sql = QString::fromLatin1(kUpdate))
             : run(db, sql, rows,
-                  [](int k, QByteArray& out) { out = QByteArray::number(k + 1); },
+                  [this](int k, QByteArray& out) {
+                      ++values;
+                      out = QByteArray::number(k + 1);
+                  },
                   [](int k) { return qint64(k + 1); })
         {
             run.onRowRefused = [this](int k, const QByteArray& value) {
@@ -68,6 +72,8 @@ class TestFieldChangeRun : public QObject
             };
         }
         FieldChangeRun run;
+        // Values asked for: one per row run.
+        int values = 0;
         QStringList refused;
         QStringList failures;
     };
@@ -246,7 +252,8 @@ private slots:
     }
 
     // A refusal that ends the user's transaction ends it whole, as the engine
-    // does; the run goes on in a transaction of its own and commits its rows.
+    // does, and every row of the run with it. The run stops there: it begins no
+    // transaction of its own and commits nothing.
     void rollbackEndsTheUsersTransaction()
     {
         const QString file = bigFile(1000, "c",
@@ -254,14 +261,80 @@ private slots:
                                      "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;");
         SQLiteDatabase db;
         QVERIFY(connect(db, file));
+        CommitCount commits(db);
         QVERIFY(db.sqlExecute("BEGIN; INSERT INTO big (id, c) VALUES (5000, 'mine')"));
         Run r(db, 1000);
-        QCOMPARE(r.run.run(), FieldChangeRun::Outcome::Done);
+        QCOMPARE(r.run.run(), FieldChangeRun::Outcome::UsersTransactionLost);
         QCOMPARE(r.refused, QStringList{"400=400"});
-        QCOMPARE(r.run.commits(), 1);
+        QVERIFY(r.failures.isEmpty());
+        QCOMPARE(r.run.commits(), 0);
+        QCOMPARE(commits.commits, 0);
+        QCOMPARE(r.values, 400);
         QVERIFY(!db.inTransaction());
-        QCOMPARE(unchanged(file), QString("400:-"));
-        QCOMPARE(query(file, QString(), "SELECT count(*) FROM big WHERE id > 1000"), QString("0"));
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM big WHERE c IS NOT NULL OR id > 1000"),
+                 QString("0"));
+    }
+
+    // Every row is checked before any row of its transaction is written, and again
+    // in the transaction that follows a rollback. A record that no longer holds
+    // what was shown stops the run with no row changed; so does a check that
+    // cannot be made.
+    void recordsAreCheckedBeforeAnyWrite_data()
+    {
+        QTest::addColumn<int>("changedRow"); // the row whose check answers Changed, or -1
+        QTest::addColumn<int>("failedRow");  // the row whose check answers Failed, or -1
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("checkedAfter"); // per round of checks: values asked before, rows
+        QTest::addColumn<QString>("left");
+        const QString raise = "CREATE TRIGGER no BEFORE UPDATE ON big WHEN NEW.id = 400 "
+                              "BEGIN SELECT RAISE(ROLLBACK, 'refused'); END;";
+        QTest::newRow("every record as shown")
+            << -1 << -1 << "" << int(FieldChangeRun::Outcome::Done) << "0:1000" << "";
+        QTest::newRow("one record changed")
+            << 700 << -1 << "" << int(FieldChangeRun::Outcome::Changed) << "0:1000"
+            << QString("ALL");
+        QTest::newRow("a check that cannot be made")
+            << -1 << 10 << "" << int(FieldChangeRun::Outcome::Failed) << "0:1000" << QString("ALL");
+        QTest::newRow("checked again after a rollback")
+            << -1 << -1 << raise << int(FieldChangeRun::Outcome::Done) << "0:1000,400:999"
+            << "400:-";
+    }
+    void recordsAreCheckedBeforeAnyWrite()
+    {
+        QFETCH(int, changedRow);
+        QFETCH(int, failedRow);
+        QFETCH(QString, extra);
+        QFETCH(int, outcome);
+        QFETCH(QString, checkedAfter);
+        QFETCH(QString, left);
+        const QString file = bigFile(1000, "c", extra);
+        SQLiteDatabase db;
+        QVERIFY(connect(db, file));
+        CommitCount commits(db);
+        Run r(db, 1000);
+        QStringList rounds;
+        r.run.checkRows = [&](const std::vector<int>& rows) {
+            rounds << QStringLiteral("%1:%2").arg(r.values).arg(rows.size());
+            if (std::find(rows.begin(), rows.end(), changedRow) != rows.end())
+                return FieldChangeRun::Check::Changed;
+            if (std::find(rows.begin(), rows.end(), failedRow) != rows.end())
+                return FieldChangeRun::Check::Failed;
+            return FieldChangeRun::Check::Same;
+        };
+        QCOMPARE(int(r.run.run()), outcome);
+        QCOMPARE(rounds.join(','), checkedAfter);
+        QVERIFY(r.failures.isEmpty());
+        QVERIFY(!db.inTransaction());
+        if (left == QLatin1String("ALL")) {
+            QCOMPARE(r.values, 0);
+            QCOMPARE(commits.commits, 0);
+            QCOMPARE(query(file, QString(), "SELECT count(*) FROM big WHERE c IS NOT NULL"),
+                     QString("0"));
+        } else {
+            QCOMPARE(commits.commits, 1);
+            QCOMPARE(unchanged(file), left);
+        }
     }
 
     // A failure that is no row's own stops the run and undoes all of it: one

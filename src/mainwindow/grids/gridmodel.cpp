@@ -62,6 +62,43 @@ QString noRowidExplanation()
                           "statement that does not read the rowid first.");
 }
 
+QString changedRecordNote(bool oneRecord)
+{
+    return oneRecord ? QStringLiteral("The record has changed since the grid was loaded.")
+                     : QStringLiteral("A record has changed since the grid was loaded.");
+}
+
+QString changedRecordExplanation(const QString& notDone)
+{
+    return QStringLiteral("Another program may have changed it, or a vacuum may have given the "
+                          "records new rowids. ")
+           + notDone + QStringLiteral(" The grid is loaded again.");
+}
+
+QString usersTransactionLostNote(const QString& action)
+{
+    return QStringLiteral("The ") + action + QStringLiteral(" rolled back your transaction.");
+}
+
+QString usersTransactionLostExplanation(const QString& action)
+{
+    return QStringLiteral("A record refused it with ROLLBACK, which undid everything since your "
+                          "BEGIN, this ")
+           + action + QStringLiteral(" included. The grid is loaded again.");
+}
+
+QString keptRecordsNote(int records)
+{
+    return records == 1 ? QStringLiteral("1 record was not deleted.")
+                        : QStringLiteral("%1 records were not deleted.").arg(records);
+}
+
+QString keptRecordsExplanation()
+{
+    return QStringLiteral("The database engine kept them: a trigger of the table ignored their "
+                          "deletion.");
+}
+
 bool isBareName(const QString& name)
 {
     if (name.isEmpty() || name.at(0).isDigit())
@@ -246,54 +283,95 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
         if (keepRowids)
             rowids_.push_back(sqlite3_column_int64(stmt, 0));
         for (int k = 0; k < filledColumns_; ++k) {
-            const int column = first + k;
-            Cell& c = cells[size_t(k)];
-            qint64 characters;
             // The cell's value is looked up once and read directly: the column
             // functions would look it up again for its type, text and size. The
             // connection is used by this thread alone, which is all that reading
             // a value taken this way asks for.
-            sqlite3_value* value = sqlite3_column_value(stmt, column);
-            const int type = sqlite3_value_type(value);
-            if (type == SQLITE_BLOB) {
-                // A blob shows as the digits of an SQL blob literal, whatever its
-                // bytes, and cannot be edited: an edit would store it as text.
-                const auto* data = static_cast<const unsigned char*>(sqlite3_value_blob(value));
-                const qint64 size = sqlite3_value_bytes(value);
-                characters = GridTexts::blobLiteralSize(size);
-                if (characters <= GridTexts::kLongestShownValue) {
-                    QByteArray& hex = made[size_t(k)];
-                    hex.resize(characters);
-                    GridTexts::writeBlobLiteral(hex.data(), data, size);
-                    c.data = reinterpret_cast<const unsigned char*>(hex.constData());
-                    c.size = hex.size();
-                }
-                c.kind = CellKind::Blob;
-            } else if (type == SQLITE_NULL) {
-                // Shown empty, as an empty text is; the kind keeps them apart.
-                c.data = nullptr;
-                c.size = 0;
-                c.kind = CellKind::Null;
-                characters = 0;
-            } else {
-                c.kind = CellKind::Text;
-                c.data = sqlite3_value_text(value);
-                c.size = sqlite3_value_bytes(value);
-                // Bytes are at least as many as characters: only a long value
-                // needs counting for the placeholder test.
-                characters = utf8Characters(c.data, c.size);
-            }
-            characters_ += characters;
-            if (characters > GridTexts::kLongestShownValue) {
-                made[size_t(k)] = GridTexts::sizePlaceholder(characters).toUtf8();
-                c.data = reinterpret_cast<const unsigned char*>(made[size_t(k)].constData());
-                c.size = made[size_t(k)].size();
-                c.kind = CellKind::LongValue;
-            }
+            characters_ += readValue(sqlite3_column_value(stmt, first + k), cells[size_t(k)],
+                                     made[size_t(k)]);
         }
         rows_.push_back(encodeRow(cells.data(), filledColumns_));
         rs.moveNext();
     }
+}
+
+qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure)
+{
+    qint64 characters;
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_BLOB) {
+        // A blob shows as the digits of an SQL blob literal, whatever its bytes,
+        // and cannot be edited: an edit would store it as text.
+        const auto* data = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+        const qint64 size = sqlite3_value_bytes(value);
+        characters = GridTexts::blobLiteralSize(size);
+        if (characters <= GridTexts::kLongestShownValue) {
+            made.resize(characters);
+            GridTexts::writeBlobLiteral(made.data(), data, size);
+            c.data = reinterpret_cast<const unsigned char*>(made.constData());
+            c.size = made.size();
+        }
+        c.kind = CellKind::Blob;
+    } else if (type == SQLITE_NULL) {
+        // Shown empty, as an empty text is; the kind keeps them apart.
+        c.data = nullptr;
+        c.size = 0;
+        c.kind = CellKind::Null;
+        characters = 0;
+    } else {
+        c.kind = CellKind::Text;
+        c.data = sqlite3_value_text(value);
+        c.size = sqlite3_value_bytes(value);
+        // Bytes are at least as many as characters: unmeasured, only a long value
+        // needs counting for the placeholder test.
+        characters = measure || c.size > GridTexts::kLongestShownValue
+                         ? utf8Characters(c.data, c.size)
+                         : c.size;
+    }
+    if (characters > GridTexts::kLongestShownValue) {
+        made = GridTexts::sizePlaceholder(characters).toUtf8();
+        c.data = reinterpret_cast<const unsigned char*>(made.constData());
+        c.size = made.size();
+        c.kind = CellKind::LongValue;
+    }
+    return characters;
+}
+
+bool GridResult::holds(int row, int column, sqlite3_value* value) const
+{
+    Cell read;
+    QByteArray made;
+    readValue(value, read, made, false);
+    const Cell kept = cell(row, column);
+    return kept.kind == read.kind
+           && QByteArrayView(kept.data, kept.size) == QByteArrayView(read.data, read.size);
+}
+
+bool GridResult::showsText(sqlite3_value* value, const QString& text)
+{
+    Cell read;
+    QByteArray made;
+    readValue(value, read, made, false);
+    if (read.kind == CellKind::Null)
+        return text.isEmpty();
+    return read.kind == CellKind::Text
+           && QByteArrayView(read.data, read.size) == QByteArrayView(text.toUtf8());
+}
+
+void GridResult::setValues(int row, sqlite3_value* const* values)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
+    std::vector<QByteArray> made(static_cast<size_t>(filledColumns_));
+    for (int k = 0; k < filledColumns_; ++k) {
+        if (values[k])
+            readValue(values[k], cells[size_t(k)], made[size_t(k)]);
+        else
+            cells[size_t(k)] = cell(row, k);
+    }
+    // The row is written anew; its old bytes stay unused in their block.
+    rows_[size_t(row)] = encodeRow(cells.data(), filledColumns_);
 }
 
 QString GridResult::heading(int column) const
@@ -512,4 +590,13 @@ void GridModel::setCellText(int row, int column, const QString& text)
     result_->setText(row, column, text);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void GridModel::setRowValues(int row, sqlite3_value* const* values)
+{
+    if (row < 0 || row >= result_->rowCount() || result_->filledColumns() == 0)
+        return;
+    result_->setValues(row, values);
+    emit dataChanged(index(row, 0), index(row, result_->filledColumns() - 1),
+                     {Qt::DisplayRole, Qt::EditRole});
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class RecordSet;
+struct sqlite3_value;
 
 // The texts a grid load writes next to its rows.
 namespace GridTexts {
@@ -33,6 +34,19 @@ QString speedCaption(qint64 microseconds);
 
 // Why rows cannot be changed or deleted in place: they carry no rowid.
 QString noRowidExplanation();
+
+// The note when the record behind a row no longer holds what the row shows: for
+// the one record of an edited cell, or for the records of a deletion or a bulk
+// change. The explanation says what was not done ("Nothing was written.").
+QString changedRecordNote(bool oneRecord);
+QString changedRecordExplanation(const QString& notDone);
+// The note when a refusal with ROLLBACK ended the transaction the user began,
+// for the action that was refused ("edit", "deletion", "change").
+QString usersTransactionLostNote(const QString& action);
+QString usersTransactionLostExplanation(const QString& action);
+// The note when the engine kept records that a deletion asked for.
+QString keptRecordsNote(int records);
+QString keptRecordsExplanation();
 
 // Whether a name can stand in a statement without quotes: letters, digits and
 // underscores, not starting with a digit, and no SQL keyword.
@@ -112,6 +126,17 @@ public:
     void setRowid(int row, qint64 rowid) { rowids_.at(size_t(row)) = rowid; }
     bool isWritableColumn(int column) const;
 
+    // Whether a value of the engine, read as a load reads it, is what the row
+    // keeps in that column: the same kind (a blob or a long value as what the
+    // grid keeps for it) and the same text.
+    bool holds(int row, int column, sqlite3_value* value) const;
+    // Whether a value, read as a load reads it, shows as the text of an editable
+    // cell: that text, or NULL for the empty text.
+    static bool showsText(sqlite3_value* value, const QString& text);
+    // Replaces the cells of a row by values read as a load reads them, one per
+    // filled column; a column without a value (nullptr) keeps its cell.
+    void setValues(int row, sqlite3_value* const* values);
+
     // Replaces the text of one cell; the cell keeps its editability. A NULL set
     // to another text holds that text from then on; set to the empty text it
     // shows, as an editor closed unchanged does, it stays NULL.
@@ -127,6 +152,11 @@ private:
         CellKind kind;
     };
     Cell cell(int row, int column) const;
+    // Reads a value as the grid keeps it into `c`, its text made in `made` when
+    // the engine holds none (a blob's digits, a placeholder); answers the
+    // value's length in characters. Unless `measure` is set, a text short enough
+    // to be shown answers its bytes instead, which are no fewer.
+    static qint64 readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure = true);
     unsigned char* allocate(size_t size);
     const unsigned char* encodeRow(const Cell* cells, int count);
 
@@ -178,6 +208,8 @@ public:
 
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
+    // The row's cells take values read as a load reads them (GridResult::setValues).
+    void setRowValues(int row, sqlite3_value* const* values);
 
 private:
     std::unique_ptr<GridResult> result_;

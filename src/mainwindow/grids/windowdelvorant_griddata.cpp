@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <new>
+#include <utility>
 
 // Loading results into the two data grids, emptying them, the relation tabs that
 // follow a load and the main grid's selection.
@@ -351,6 +352,63 @@ void WindowDelvorant::DatabaseDatenReload()
     if (CurrentTable.isEmpty())
         return;
     DatabaseDaten(CurrentTable, QStringLiteral("SELECT * FROM ") + GetTableWithQuotes(CurrentTable));
+}
+
+void WindowDelvorant::reloadShownGrids()
+{
+    DataGrid* main = ListboxDaten();
+    DataGrid* sub = ListboxDatenSubrecords();
+    const auto texts = [](const DataGrid* grid, int row) {
+        QStringList cells;
+        for (int c = 0; c < grid->columns(); ++c)
+            cells << grid->cell(row, c);
+        return cells;
+    };
+    std::vector<std::pair<int, QStringList>> selected;
+    for (int row : main->selectedRowsDescending())
+        selected.emplace_back(row, texts(main, row));
+    CustomTabPanelTabs* tabs = TabPanelRelationen();
+    const QString tab = tabs->tabCount() > 0 ? tabs->caption(tabs->value()) : QString();
+    const int scrolled = main->verticalScrollBar()->value();
+    // Related rows of the second grid's own statement, with no row selected.
+    const QString subTable = CurrentSubTable;
+    const QString subTyped = selected.empty() && sub->columns() > 0
+                                 ? SearchControlSQLsubdaten()->Suchtext()
+                                 : QString();
+
+    DatabaseDatenReload();
+
+    // The selection is made whole before its related rows are loaded once.
+    const std::function<void()> change = std::exchange(main->onChange, nullptr);
+    for (int i = 0; i < tabs->tabCount(); ++i)
+        if (tabs->caption(i) == tab && tabs->value() != i)
+            tabs->setValue(i);
+    bool first = true;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const int row = it->first;
+        if (row >= main->rows() || texts(main, row) != it->second)
+            continue;
+        main->selectionModel()->select(main->gridModel()->index(row, 0),
+                                       (first ? QItemSelectionModel::ClearAndSelect
+                                              : QItemSelectionModel::Select)
+                                           | QItemSelectionModel::Rows);
+        if (first)
+            main->selectionModel()->setCurrentIndex(main->gridModel()->index(row, 0),
+                                                    QItemSelectionModel::NoUpdate);
+        first = false;
+    }
+    main->onChange = change;
+    main->verticalScrollBar()->setValue(scrolled);
+    if (main->listIndex() >= 0 || subTyped.isEmpty()) {
+        if (change)
+            change();
+        return;
+    }
+    ListboxSubtableReset();
+    if (MyDatabaseSQlite->isReadOnlyQuery(subTyped)) {
+        CurrentSubTable = subTable;
+        DatabaseRelationExecute(subTyped);
+    }
 }
 
 void WindowDelvorant::DatabaseRelationExecute(const QString& sql,

@@ -4,16 +4,42 @@
 #include "controls/mysearchcontrol.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/grids/recordcheck.h"
+#include "platform/writescope.h"
+
+#include <QPointer>
 
 // In-place editing of both grids: the text a cell had when its editor opened is
 // remembered, and a changed text is written back to its record with one UPDATE
-// when the editor closes.
+// when the editor closes, once the record is found to hold what the row shows.
+// What the user is told about an edit waits until the editor is gone.
 
 namespace {
 
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Why a cell cannot be written back.
+struct ReadOnlyNote
+{
+    QString text;
+    QString explanation;
+};
+
+ReadOnlyNote readOnlyNote(const DataGrid* grid, int row, int column)
+{
+    const GridResult& result = grid->result();
+    const QString text = grid->cell(row, column);
+    const QString refused = QStringLiteral("You can not change this cell!");
+    if (GridTexts::isSizePlaceholder(text))
+        return {refused, text};
+    if (result.holdsBinary(row, column))
+        return {refused, QStringLiteral("It holds binary data, which an edit would turn into text.")};
+    if (result.hasRowids() && !result.isWritableColumn(column))
+        return {refused, QStringLiteral("This column is not a column of the table under its own name.")};
+    return {QStringLiteral("This record can not be changed here."), GridTexts::noRowidExplanation()};
 }
 
 } // namespace
@@ -47,53 +73,135 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
     const QString text = grid->cell(row, column);
     if (text == old)
         return;
+    // A refused text goes at once and the cell shows what its record holds; the
+    // note follows once the editor is gone.
     if (!sqlField->Suchtext().contains(table, Qt::CaseInsensitive)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
+        grid->setCell(row, column, old);
+        afterEditorClosed([this] {
+            ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
+        });
         return;
     }
     if (GridTexts::isSizePlaceholder(old)) {
         grid->setCell(row, column, old);
-        ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"), old);
+        afterEditorClosed([this, old] {
+            ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"), old);
+        });
         return;
     }
-    const GridResult& result = grid->result();
     // Binary data, a row without a record of this table behind it (rows loaded
     // for another table are never written into this one), or a column that is
     // not the table's own: a write would change the wrong value or none.
     if (!loaded.hasRowid || !sameName(loaded.table, table) || !grid->isCellEditable(row, column)) {
         grid->setCell(row, column, old);
-        explainReadOnlyCell(grid, row, column);
+        const ReadOnlyNote note = readOnlyNote(grid, row, column);
+        afterEditorClosed([this, note] { ModuleGlobal::ALERT(this, note.text, note.explanation); });
         return;
     }
+    writeCell(grid, row, column, old, table, loaded, place);
+}
 
-    const QString heading = result.heading(column);
-    const QString columnSql = GridTexts::isBareName(heading) ? heading : GetTableWithQuotes(heading);
-    const qint64 rowid = result.rowid(row);
-    const QString sql = GridTexts::updateStatement(GetTableWithQuotes(table), columnSql, text,
-                                                   loaded.rowidName, QString::number(rowid));
+void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QString& old,
+                                const QString& table, const GridTarget& loaded, const QString& place)
+{
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    db.sqlExecuteSingle(sql);
-    const bool written = IsNotDatabaseErrorSQlite(db, place, sql) && db.changes() > 0;
-    if (!written) {
-        // The record keeps its value, and so does the cell.
+    const GridResult& result = grid->result();
+    const QString text = grid->cell(row, column);
+    const QString heading = result.heading(column);
+    const QString tableSql = GetTableWithQuotes(table);
+    const qint64 rowid = result.rowid(row);
+    const QString sql = GridTexts::updateStatement(tableSql, columnSql(heading), text,
+                                                   loaded.rowidName, QString::number(rowid));
+
+    // The record is checked and written in one transaction, or in a savepoint of
+    // the user's: no other connection can change it in between.
+    WriteScope scope(db, QStringLiteral("delvorant_edit"));
+    scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, place, statement); };
+    if (!scope.begin()) {
         grid->setCell(row, column, old);
         return;
     }
+    RecordCheck check(db, result, tableSql, loaded.rowidName, loaded.rowidColumn,
+                      [this](const QString& name) { return columnSql(name); });
+    const RecordCheck::Found found = check.check(row, column, old);
+    if (found != RecordCheck::Found::Same) {
+        if (found == RecordCheck::Found::Failed)
+            IsNotDatabaseErrorSQlite(db, place, check.statement());
+        scope.rollback();
+        grid->setCell(row, column, old);
+        if (found != RecordCheck::Found::Failed)
+            afterEditorClosed([this] {
+                reloadShownGrids();
+                ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(true),
+                                    GridTexts::changedRecordExplanation(
+                                        QStringLiteral("Nothing was written.")));
+            });
+        return;
+    }
+
+    db.sqlExecuteSingle(sql);
+    if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
+        // The record keeps its value, and so does the cell. A refusal with
+        // ROLLBACK within the user's transaction has ended that transaction.
+        const bool usersTransactionLost = scope.lost() && scope.nested();
+        scope.rollback();
+        grid->setCell(row, column, old);
+        if (usersTransactionLost)
+            afterEditorClosed([this] {
+                const QString action = QStringLiteral("edit");
+                reloadShownGrids();
+                ModuleGlobal::ALERT(this, GridTexts::usersTransactionLostNote(action),
+                                    GridTexts::usersTransactionLostExplanation(action));
+            });
+        return;
+    }
+    // A trigger's RAISE(IGNORE) changes no record: it keeps its value.
+    const bool written = db.changes() > 0;
+    if (!scope.commit() || !written) {
+        grid->setCell(row, column, old);
+        return;
+    }
+
     // A new value of the rowid, under its own name or its column's, moves the
     // record. Where to is the engine's decision ("7." and "1e3" are whole numbers
     // to it), so the row asks it for the rowid the value now stands for.
+    qint64 now = rowid;
     const bool rowidEdited = (!loaded.rowidColumn.isEmpty() && sameName(heading, loaded.rowidColumn))
                              || (loaded.rowidName == QLatin1String("rowid")
                                  && sameName(heading, loaded.rowidName));
-    if (!rowidEdited)
-        return;
-    const QString find = QStringLiteral("SELECT ") + loaded.rowidName + QStringLiteral(" FROM ")
-                         + GetTableWithQuotes(table) + QStringLiteral(" WHERE ") + loaded.rowidName
-                         + QStringLiteral(" = ") + GridTexts::literal(text);
-    RecordSetPtr moved = db.selectSQL(find);
-    if (!IsNotDatabaseErrorSQlite(db, place, find) || !moved || moved->eof())
-        return;
-    grid->gridModel()->result().setRowid(row, moved->idxField(1).integerValue());
+    if (rowidEdited) {
+        const QString find = QStringLiteral("SELECT ") + loaded.rowidName + QStringLiteral(" FROM ")
+                             + tableSql + QStringLiteral(" WHERE ") + loaded.rowidName
+                             + QStringLiteral(" = ") + GridTexts::literal(text);
+        RecordSetPtr moved = db.selectSQL(find);
+        if (!IsNotDatabaseErrorSQlite(db, place, find) || !moved || moved->eof())
+            return;
+        now = moved->idxField(1).integerValue();
+        grid->gridModel()->result().setRowid(row, now);
+        grid->setCell(row, column, QString::number(now));
+    }
+    // The row shows what its record holds now: the engine's form of the typed
+    // value, and what triggers wrote; the next check of the row compares with it.
+    check.refresh(*grid->gridModel(), row, now);
+}
+
+QString WindowDelvorant::columnSql(const QString& name) const
+{
+    return GridTexts::isBareName(name) ? name : GetTableWithQuotes(name);
+}
+
+void WindowDelvorant::afterEditorClosed(std::function<void()> work)
+{
+    // Queued behind the close of the editor, which follows its commit in the same
+    // call of the view.
+    QPointer<WindowDelvorant> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, work = std::move(work)] {
+            if (self && self->MyDatabaseSQlite && self->MyDatabaseSQlite->isConnected())
+                work();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowDelvorant::refusedEdit(DataGrid* grid, int row, int column)
@@ -112,19 +220,6 @@ void WindowDelvorant::refusedEdit(DataGrid* grid, int row, int column)
 
 void WindowDelvorant::explainReadOnlyCell(DataGrid* grid, int row, int column)
 {
-    const GridResult& result = grid->result();
-    const QString text = grid->cell(row, column);
-    if (GridTexts::isSizePlaceholder(text)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"), text);
-    } else if (result.holdsBinary(row, column)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"),
-                            QStringLiteral("It holds binary data, which an edit would turn into text."));
-    } else if (result.hasRowids() && !result.isWritableColumn(column)) {
-        ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"),
-                            QStringLiteral("This column is not a column of the table under its "
-                                           "own name."));
-    } else {
-        ModuleGlobal::ALERT(this, QStringLiteral("This record can not be changed here."),
-                            GridTexts::noRowidExplanation());
-    }
+    const ReadOnlyNote note = readOnlyNote(grid, row, column);
+    ModuleGlobal::ALERT(this, note.text, note.explanation);
 }

@@ -4,6 +4,8 @@
 #include "controls/mysearchcontrol.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/grids/recordcheck.h"
+#include "platform/writescope.h"
 
 #include <functional>
 #include <utility>
@@ -67,27 +69,98 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const QString table = GetTableWithQuotes(CurrentTable);
     const QString place = QStringLiteral("WindowDelvorant.BevelButtonDeleteRecord");
-    // From the bottom up; the rows that went are taken out of the grid afterwards,
-    // a run of neighbours at a time.
+    const QString action = QStringLiteral("deletion");
+    const GridResult& result = grid->result();
+
+    // From the bottom up, in one transaction (a savepoint of the user's, within
+    // one): every record is checked before the first goes, so that a record
+    // that is no longer what its row shows stops the whole deletion, and no
+    // other connection can change one in between. Each row's DELETE stands on
+    // its own within it: a refused one stays and the others go on.
+    QList<int> todo = grid->selectedRowsDescending();
     QList<int> deleted;
-    for (int row : grid->selectedRowsDescending()) {
-        const QString sql = GridTexts::deleteStatement(table, mainTarget_.rowidName,
-                                                       QString::number(grid->result().rowid(row)));
-        db.sqlExecuteSingle(sql);
-        if (IsNotDatabaseErrorSQlite(db, place, sql))
-            deleted.append(row);
+    QList<int> kept;
+    bool othersChanged = false;
+    for (;;) {
+        WriteScope scope(db, QStringLiteral("delvorant_delete"));
+        scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, place, statement); };
+        if (!scope.begin())
+            return;
+        RecordCheck check(db, result, table, mainTarget_.rowidName, mainTarget_.rowidColumn,
+                          [this](const QString& name) { return columnSql(name); });
+        const RecordCheck::Found found = check.checkRows(std::vector<int>(todo.begin(), todo.end()));
+        if (found != RecordCheck::Found::Same) {
+            scope.rollback();
+            if (found == RecordCheck::Found::Failed) {
+                IsNotDatabaseErrorSQlite(db, place, check.statement());
+                return;
+            }
+            reloadShownGrids();
+            ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
+                                GridTexts::changedRecordExplanation(
+                                    QStringLiteral("No record was deleted.")));
+            return;
+        }
+
+        deleted.clear();
+        kept.clear();
+        const qint64 changesBefore = db.totalChanges();
+        int refused = -1;
+        for (int row : todo) {
+            const QString sql = GridTexts::deleteStatement(table, mainTarget_.rowidName,
+                                                           QString::number(result.rowid(row)));
+            db.sqlExecuteSingle(sql);
+            if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
+                if (scope.lost()) {
+                    refused = row;
+                    break;
+                }
+                continue;
+            }
+            // A trigger's RAISE(IGNORE) leaves the record where it was; a record
+            // that the trigger of a row deleted before it is gone all the same.
+            const bool gone = db.changes() > 0 || check.check(row) == RecordCheck::Found::Missing;
+            (gone ? deleted : kept).append(row);
+        }
+        if (refused < 0) {
+            // Records that triggers or foreign-key actions changed besides.
+            othersChanged = db.totalChanges() - changesBefore > deleted.size();
+            if (!scope.commit())
+                return;
+            break;
+        }
+        // The refusal ended the transaction (RAISE(ROLLBACK)) and undid the rows
+        // deleted before it. The user's own transaction went with it, with all the
+        // user did since BEGIN: the grid shows what is left. The window's own: the
+        // rows are deleted again, in a new one, without the refused row.
+        if (scope.nested()) {
+            reloadShownGrids();
+            ModuleGlobal::ALERT(this, GridTexts::usersTransactionLostNote(action),
+                                GridTexts::usersTransactionLostExplanation(action));
+            return;
+        }
+        todo.removeOne(refused);
     }
-    // The selection follows the rows only once all of them are gone: until then it
-    // names records that were just deleted, whose related rows cannot be looked up.
-    const std::function<void()> change = std::exchange(grid->onChange, nullptr);
-    for (qsizetype i = 0; i < deleted.size();) {
-        qsizetype j = i;
-        while (j + 1 < deleted.size() && deleted.at(j + 1) == deleted.at(j) - 1)
-            ++j;
-        grid->gridModel()->removeRowRange(deleted.at(j), int(j - i + 1));
-        i = j + 1;
+
+    if (othersChanged) {
+        DatabaseDatenReload();
+    } else {
+        // The selection follows the rows only once all of them are gone: until
+        // then it names records that were just deleted, whose related rows cannot
+        // be looked up.
+        const std::function<void()> change = std::exchange(grid->onChange, nullptr);
+        for (qsizetype i = 0; i < deleted.size();) {
+            qsizetype j = i;
+            while (j + 1 < deleted.size() && deleted.at(j + 1) == deleted.at(j) - 1)
+                ++j;
+            grid->gridModel()->removeRowRange(deleted.at(j), int(j - i + 1));
+            i = j + 1;
+        }
+        grid->onChange = change;
+        if (!deleted.isEmpty() && change)
+            change();
     }
-    grid->onChange = change;
-    if (!deleted.isEmpty() && change)
-        change();
+    if (!kept.isEmpty())
+        ModuleGlobal::ALERT(this, GridTexts::keptRecordsNote(int(kept.size())),
+                            GridTexts::keptRecordsExplanation());
 }

@@ -18,16 +18,6 @@ using namespace fixture;
 
 namespace {
 
-// Every statement that changes rows, as the window sent it to the engine.
-int traceWrites(unsigned, void* context, void*, void* text)
-{
-    const QString sql = QString::fromUtf8(static_cast<const char*>(text));
-    if (sql.startsWith(QLatin1String("UPDATE")) || sql.startsWith(QLatin1String("DELETE"))
-        || sql.startsWith(QLatin1String("INSERT")))
-        static_cast<QStringList*>(context)->append(sql);
-    return 0;
-}
-
 // A seam whose notes, like a real modal note, take the focus from an open cell
 // editor, which asks the grid to commit it again.
 class FocusStealingDialogs : public ScriptedDialogs
@@ -77,39 +67,6 @@ class TestGridEdit : public QObject
         return file;
     }
 
-    // Opens the file and shows the named table or view in the main grid; the
-    // statements that change rows are traced from then on.
-    static void openOn(WindowDelvorant& w, const QString& file, const QString& table,
-                       QStringList& writes)
-    {
-        QVERIFY(w.DatabaseOpen(file));
-        w.schemaList()->setListIndex(rowNamed(w.schemaList(), table));
-        QCOMPARE(w.CurrentTable, table);
-        sqlite3_trace_v2(w.MyDatabaseSQlite->handle(), SQLITE_TRACE_STMT, traceWrites, &writes);
-    }
-
-    // Runs a statement with bound values on a connection of its own.
-    static bool runBound(const QString& file, const QString& sql, const QVariantList& values)
-    {
-        SQLiteDatabase db;
-        db.setDatabaseFile(file);
-        return db.connect() && db.sqlExecute(sql, values);
-    }
-
-    static void typeStatement(WindowDelvorant& w, const QString& sql)
-    {
-        w.SearchControlSQLdaten()->setText(sql);
-        w.SearchControlSQLdaten_Suche();
-    }
-
-    static int rowOf(DataGrid* grid, const QString& first)
-    {
-        for (int r = 0; r < grid->rows(); ++r)
-            if (grid->cell(r, 0) == first)
-                return r;
-        return -1;
-    }
-
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
@@ -145,13 +102,13 @@ private slots:
         QStringList writes;
         {
             WindowDelvorant w;
-            openOn(w, file, "books", writes);
+            openTraced(w, file, "books", writes);
             DataGrid* grid = w.ListboxDaten();
             QCOMPARE(w.SearchControlSQLdaten()->text(), QString("SELECT * FROM [books]"));
             int c = 0;
             while (c < grid->columns() && grid->result().heading(c) != column)
                 ++c;
-            const int r = rowOf(grid, "12");
+            const int r = gridRow(grid, "12");
             QVERIFY(editTo(grid, r, c, text));
             QCOMPARE(writes, QStringList{statement});
             QCOMPARE(grid->cell(r, c), text);
@@ -167,9 +124,9 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "books", writes);
+        openTraced(w, file, "books", writes);
         DataGrid* grid = w.ListboxDaten();
-        const int r = rowOf(grid, "13");
+        const int r = gridRow(grid, "13");
         QVERIFY(editTo(grid, r, 1, "paris"));
         QVERIFY(writes.isEmpty());
         QVERIFY(editTo(grid, r, 1, "Paris"));
@@ -182,11 +139,11 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "notes", writes);
+        openTraced(w, file, "notes", writes);
         DataGrid* grid = w.ListboxDaten();
         QVERIFY(grid->result().hasRowids());
         // Column 0 holds the text key; the write goes by the record's rowid.
-        const int r = rowOf(grid, "a");
+        const int r = gridRow(grid, "a");
         QVERIFY(editTo(grid, r, 1, "one"));
         QCOMPARE(writes, QStringList{"UPDATE [notes] SET body = 'one' WHERE rowid = '2'"});
 
@@ -200,9 +157,9 @@ private slots:
         // A new INTEGER PRIMARY KEY moves the record, and the row follows it.
         WindowDelvorant w2;
         QStringList writes2;
-        openOn(w2, file, "books", writes2);
+        openTraced(w2, file, "books", writes2);
         DataGrid* books = w2.ListboxDaten();
-        const int b = rowOf(books, "12");
+        const int b = gridRow(books, "12");
         QVERIFY(editTo(books, b, 0, "20"));
         QVERIFY(editTo(books, b, 1, "Moved"));
         QCOMPARE(writes2, QStringList({"UPDATE [books] SET id = '20' WHERE rowid = '12'",
@@ -230,7 +187,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "t", writes);
+        openTraced(w, file, "t", writes);
         DataGrid* grid = w.ListboxDaten();
         QVERIFY(grid->isCellEditable(0, 0));
 
@@ -264,7 +221,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "b", writes);
+        openTraced(w, file, "b", writes);
         DataGrid* grid = w.ListboxDaten();
         const QStringList shown = {"X'00010203'", "X'00000000'", "X'706C61696E'", "a text"};
         for (int r = 0; r < 4; ++r) {
@@ -296,25 +253,25 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "g", writes);
+        openTraced(w, file, "g", writes);
         DataGrid* grid = w.ListboxDaten();
-        QVERIFY(editTo(grid, rowOf(grid, "y"), 0, "Y"));
-        grid->setListIndex(rowOf(grid, "z"));
+        QVERIFY(editTo(grid, gridRow(grid, "y"), 0, "Y"));
+        grid->setListIndex(gridRow(grid, "z"));
         seam->answerQuestion(true);
         w.BevelButtonDeleteRecord_MouseAction();
         QCOMPARE(query(file, QString(), "SELECT a FROM g ORDER BY a"), QString("Y,x"));
 
         // x is a column of its own, not the rowid: a statement that reads x first
         // leaves its rows without rowids, and its edits write nothing.
-        openOn(w, file, "d", writes);
-        typeStatement(w, "SELECT x, v FROM d");
+        openTraced(w, file, "d", writes);
+        typeAndRun(w, "SELECT x, v FROM d");
         QVERIFY(!grid->result().hasRowids());
-        QVERIFY(editTo(grid, rowOf(grid, "1"), 1, "wrong"));
+        QVERIFY(editTo(grid, gridRow(grid, "1"), 1, "wrong"));
         QCOMPARE(query(file, QString(), "SELECT x || v FROM d"), QString("2two,1one"));
         w.DatabaseDaten("d", "SELECT * FROM [d]");
         QVERIFY(grid->result().hasRowids());
-        QVERIFY(editTo(grid, rowOf(grid, "1"), 1, "ONE"));
-        grid->setListIndex(rowOf(grid, "2"));
+        QVERIFY(editTo(grid, gridRow(grid, "1"), 1, "ONE"));
+        grid->setListIndex(gridRow(grid, "2"));
         seam->answerQuestion(true);
         w.BevelButtonDeleteRecord_MouseAction();
         QCOMPARE(query(file, QString(), "SELECT x || v FROM d"), QString("1ONE"));
@@ -338,10 +295,10 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "k", writes);
+        openTraced(w, file, "k", writes);
         DataGrid* grid = w.ListboxDaten();
-        const int a = rowOf(grid, "1");
-        const int b = rowOf(grid, "2");
+        const int a = gridRow(grid, "1");
+        const int b = gridRow(grid, "2");
         // a moves away, b takes a's old key, then a's row is edited again.
         QVERIFY(editTo(grid, a, 0, typed));
         QVERIFY(editTo(grid, b, 0, "1"));
@@ -352,7 +309,8 @@ private slots:
     }
 
     // Double-clicking a cell while the SQL field holds a statement about another
-    // table opens it; the table test speaks when the changed cell closes.
+    // table opens it; the table test speaks when the changed cell closes, and
+    // the cell shows the stored value again.
     void tableTestComesFirst()
     {
         const QString file = freshFile();
@@ -361,8 +319,8 @@ private slots:
         WindowDelvorant w;
         w.resize(1000, 700);
         w.show();
-        openOn(w, file, "books", writes);
-        typeStatement(w, "SELECT id, name FROM emp");
+        openTraced(w, file, "books", writes);
+        typeAndRun(w, "SELECT id, name FROM emp");
         DataGrid* grid = w.ListboxDaten();
         QVERIFY(!grid->isCellEditable(0, 1));
         const QPoint at = grid->visualRect(grid->model()->index(0, 1)).center();
@@ -375,11 +333,11 @@ private slots:
         QVERIFY(confirmEdit(grid));
         QCOMPARE(seam->callsOf("message").size(), 1);
         QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
-        QCOMPARE(grid->cell(0, 1), QString("changed"));
+        QCOMPARE(grid->cell(0, 1), QString("boss"));
         QVERIFY(writes.isEmpty());
 
         // The table test passes, the column cannot be written: the note explains it.
-        typeStatement(w, "SELECT books.id, emp.name FROM books JOIN emp");
+        typeAndRun(w, "SELECT books.id, emp.name FROM books JOIN emp");
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         QVERIFY(!grid->editorWidget());
@@ -411,9 +369,9 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, sql.contains("emp e") ? "emp" : "books", writes);
+        openTraced(w, file, sql.contains("emp e") ? "emp" : "books", writes);
         DataGrid* grid = w.ListboxDaten();
-        typeStatement(w, sql);
+        typeAndRun(w, sql);
         QCOMPARE(w.SearchControlSQLdaten()->text(), sql);
         QVERIFY(grid->rows() > 0);
         QCOMPARE(grid->result().hasRowids(), rowids);
@@ -450,11 +408,11 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "books", writes);
+        openTraced(w, file, "books", writes);
         DataGrid* grid = w.ListboxDaten();
 
         // A size placeholder: its text comes back with the note.
-        const int r = rowOf(grid, "15");
+        const int r = gridRow(grid, "15");
         QCOMPARE(grid->cell(r, 1), QString("100 KB, BLOB or TEXT"));
         QVERIFY(!grid->isCellEditable(r, 1));
         QVERIFY(editTo(grid, r, 1, "short"));
@@ -463,15 +421,15 @@ private slots:
         QCOMPARE(seam->calls.last().informative, QString("100 KB, BLOB or TEXT"));
 
         // Binary data shows its digits and stays binary.
-        const int b = rowOf(grid, "12");
+        const int b = gridRow(grid, "12");
         QCOMPARE(grid->cell(b, 4), QString("X'00FF10'"));
         QVERIFY(!grid->isCellEditable(b, 4));
         QVERIFY(editTo(grid, b, 4, "text now"));
         QCOMPARE(grid->cell(b, 4), QString("X'00FF10'"));
         QCOMPARE(seam->calls.last().text, QString("You can not change this cell!"));
         // A blob that is text reads and edits as text.
-        QCOMPARE(grid->cell(rowOf(grid, "14"), 4), QString("text blob"));
-        QVERIFY(grid->isCellEditable(rowOf(grid, "14"), 4));
+        QCOMPARE(grid->cell(gridRow(grid, "14"), 4), QString("text blob"));
+        QVERIFY(grid->isCellEditable(gridRow(grid, "14"), 4));
 
         // The engine refuses the value: the cell shows the stored one again.
         const int errors = errorLogCount();
@@ -481,11 +439,12 @@ private slots:
         QCOMPARE(newestError(WindowErrorlog::ColMethod),
                  QString("WindowDelvorant.ListboxDaten.CellLostFocus"));
 
-        // A statement about another table in the SQL field: the typed text stays.
+        // A statement about another table in the SQL field: the cell shows the
+        // stored value again.
         w.SearchControlSQLdaten()->setText("SELECT * FROM emp");
         QVERIFY(editTo(grid, b, 1, "Globe"));
         QCOMPARE(seam->calls.last().text, QString("Table not in SQL query!"));
-        QCOMPARE(grid->cell(b, 1), QString("Globe"));
+        QCOMPARE(grid->cell(b, 1), QString("Atlas"));
         QCOMPARE(writes, QStringList{"UPDATE [books] SET title = 'bad' WHERE rowid = '12'"});
         QCOMPARE(query(file, QString(), "SELECT title FROM books WHERE id = 12"), QString("Atlas"));
     }
@@ -497,7 +456,7 @@ private slots:
         QStringList writes;
         WindowDelvorant w;
         for (const char* name : {"v_books", "kv"}) {
-            openOn(w, file, name, writes);
+            openTraced(w, file, name, writes);
             DataGrid* grid = w.ListboxDaten();
             QVERIFY(grid->rows() > 0);
             QVERIFY(!grid->result().hasRowids());
@@ -517,7 +476,7 @@ private slots:
         {
             QStringList writes;
             WindowDelvorant w;
-            openOn(w, file, "books", writes);
+            openTraced(w, file, "books", writes);
             notes->grid = w.ListboxDaten();
             w.SearchControlSQLdaten()->setText("SELECT * FROM emp");
             QVERIFY(editTo(w.ListboxDaten(), 0, 1, "Globe"));
@@ -537,7 +496,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "t", writes);
+        openTraced(w, file, "t", writes);
         DataGrid* grid = w.ListboxDaten();
         grid->setListIndex(0);
 
@@ -577,7 +536,7 @@ private slots:
             QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
 
         // A row without an editable cell stops the wrap.
-        openOn(w, file, "u", writes);
+        openTraced(w, file, "u", writes);
         grid = w.ListboxDaten();
         QVERIFY(!grid->isCellEditable(2, 0));
         grid->editCell(1, 0);
@@ -634,7 +593,7 @@ private slots:
         QStringList writes;
         {
             WindowDelvorant w;
-            openOn(w, file, "t", writes);
+            openTraced(w, file, "t", writes);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             DataGrid* grid = w.ListboxDaten();
@@ -672,7 +631,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "t", writes);
+        openTraced(w, file, "t", writes);
         DataGrid* grid = w.ListboxDaten();
 
         // Rows 2 and 5 selected: the right arrow selects row 3 alone.
@@ -705,7 +664,7 @@ private slots:
         }
 
         // In a view's grid the cell opens as well; writing it is refused with a note.
-        openOn(w, file, "v", writes);
+        openTraced(w, file, "v", writes);
         grid = w.ListboxDaten();
         grid->setListIndex(4);
         QTest::keyClick(grid, Qt::Key_Return);
@@ -724,7 +683,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "books", writes);
+        openTraced(w, file, "books", writes);
         DataGrid* grid = w.ListboxDaten();
         QVERIFY(w.BevelButtonNewRecord()->isEnabled());
 
@@ -738,7 +697,7 @@ private slots:
         QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
 
         // A statement that leaves the new record out: the last row shown is opened.
-        typeStatement(w, "SELECT * FROM books WHERE id < 14");
+        typeAndRun(w, "SELECT * FROM books WHERE id < 14");
         writes.clear();
         w.BevelButtonNewRecord_MouseAction();
         QCOMPARE(writes.size(), 1);
@@ -747,7 +706,7 @@ private slots:
         QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
 
         // Another table's statement: nothing is added.
-        typeStatement(w, "SELECT * FROM emp");
+        typeAndRun(w, "SELECT * FROM emp");
         writes.clear();
         w.BevelButtonNewRecord_MouseAction();
         QVERIFY(writes.isEmpty());
@@ -766,7 +725,7 @@ private slots:
         ScopedDialogs seam;
         QStringList writes;
         WindowDelvorant w;
-        openOn(w, file, "t", writes);
+        openTraced(w, file, "t", writes);
         QVERIFY(w.MyDatabaseSQlite->sqlExecute("PRAGMA foreign_keys = ON"));
         DataGrid* grid = w.ListboxDaten();
 
@@ -803,7 +762,7 @@ private slots:
         QCOMPARE(w.BevelButtonRecords()->text(), QString("4 Records"));
 
         // Rows without rowids are not deleted.
-        typeStatement(w, "SELECT name FROM t");
+        typeAndRun(w, "SELECT name FROM t");
         grid->setListIndex(0);
         writes.clear();
         w.BevelButtonDeleteRecord_MouseAction();
