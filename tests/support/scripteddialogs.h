@@ -2,7 +2,9 @@
 
 #include "platform/dialogseam.h"
 
+#include <QDialog>
 #include <QList>
+#include <QPushButton>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -80,6 +82,23 @@ private:
 
     std::deque<Answer> answers_;
 };
+
+// Answers the next dialog when it is a `Dialog`: `adjust` may change its form,
+// then its first button (OK) is clicked and the dialog's own result answered.
+// Any other dialog is answered as cancelled.
+template <class Dialog>
+void answerWithOk(ScriptedDialogs& seam, std::function<void(Dialog*)> adjust = {})
+{
+    seam.answerDialog([adjust](QDialog* d) {
+        auto* dialog = qobject_cast<Dialog*>(d);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        if (adjust)
+            adjust(dialog);
+        dialog->PushButton1()->click();
+        return d->result();
+    });
+}
 
 // Installs a ScriptedDialogs for the lifetime of the object and puts the previous
 // seam back afterwards.

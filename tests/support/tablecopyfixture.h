@@ -26,15 +26,7 @@ inline QString tablesOf(const QString& file, const QString& key = QString())
 // The copy dialog answered: `adjust` may change the form, then OK.
 inline void answerCopy(ScriptedDialogs& seam, std::function<void(WindowTableCopy*)> adjust = {})
 {
-    seam.answerDialog([adjust](QDialog* d) {
-        auto* dialog = qobject_cast<WindowTableCopy*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        if (adjust)
-            adjust(dialog);
-        dialog->PushButton1()->click();
-        return d->result();
-    });
+    answerWithOk<WindowTableCopy>(seam, std::move(adjust));
 }
 
 inline void renameTo(WindowTableCopy* d, const QString& name) { d->TextFieldTablename()->setText(name); }

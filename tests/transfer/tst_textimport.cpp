@@ -62,15 +62,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 // The import dialog answered: `adjust` may change the form, then OK.
 void answerImport(ScriptedDialogs& seam, std::function<void(WindowImport*)> adjust = {})
 {
-    seam.answerDialog([adjust](QDialog* d) {
-        auto* dialog = qobject_cast<WindowImport*>(d);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        if (adjust)
-            adjust(dialog);
-        dialog->PushButton1()->click();
-        return d->result();
-    });
+    answerWithOk<WindowImport>(seam, std::move(adjust));
 }
 
 } // namespace
