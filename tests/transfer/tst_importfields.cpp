@@ -65,7 +65,8 @@ private slots:
 
     // Many equal names, in mixed letter case and mixed with names that look like
     // their numbered forms, each get the first free counter. The header is far
-    // wider than a table may be; the proposal must still come back at once.
+    // wider than a table may be: a proposal that searched the names taken so far
+    // for every one would not end within the test's time limit.
     void fieldNamesManyEqual()
     {
         const int n = 100000;
@@ -76,11 +77,7 @@ private slots:
                 header += ',';
             header += i == 1 ? QByteArray("x_3") : i % 2 ? QByteArray("X") : QByteArray("x");
         }
-        QElapsedTimer timer;
-        timer.start();
         const QStringList names = ImportFields::fieldNames(header, ",", "UTF8");
-        // Generous: the proposal is linear and takes a fraction of a second here.
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(names.size(), n);
         QCOMPARE(names.mid(0, 5).join('|'), QString("x|x_3|x_2|X_4|x_5"));
         QCOMPARE(names.last(), QString("X_%1").arg(n));

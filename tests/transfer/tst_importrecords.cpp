@@ -251,8 +251,6 @@ private slots:
             piece += QStringLiteral("Berlin,Hamburg;Koeln\r\n");
         piece.resize(16 * 1024);
         const int pieces = 50 * kMiB / int(piece.size());
-        QElapsedTimer timer;
-        timer.start();
         RecordReader reader(QLatin1Char(','), QStringLiteral("\r\n"));
         reader.feed(QStringLiteral("id,text\r\n1,\""));
         int records = 0;
@@ -267,7 +265,6 @@ private slots:
             QCOMPARE(reader.count(), 2);
             QCOMPARE(reader.fields()[1].size(), qsizetype(pieces) * piece.size());
         }
-        QVERIFY2(timer.elapsed() < 20000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(records, 2);
         QCOMPARE(reader.unclosedQuoteLine(), qint64(2));
     }

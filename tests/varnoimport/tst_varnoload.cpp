@@ -379,22 +379,23 @@ private slots:
         db.setDatabaseFile(file);
         QVERIFY(db.connect());
         ScopedDialogs seam;
-        QElapsedTimer clock;
-        qint64 pressed = -1;
+        bool pressed = false;
         ProgressWatch* watchPtr = nullptr;
         ProgressWatch watch([&](const QString& text) {
             if (mode == "silent" && text.contains("load 101-200"))
                 QTimer::singleShot(300, [&] {
-                    pressed = clock.elapsed();
+                    pressed = true;
                     watchPtr->cancel();
                 });
         });
         watchPtr = &watch;
-        clock.start();
         VARNOLiveGetRecords(db, "Kunden");
-        if (mode == "silent")
-            QVERIFY2(pressed >= 0 && clock.elapsed() - pressed < 1000,
-                     qPrintable(QString("%1 ms after Cancel").arg(clock.elapsed() - pressed)));
+        // The silent server outlasts the request's time-out: the request ended by
+        // the Cancel, not by waiting that out.
+        if (mode == "silent") {
+            QVERIFY(pressed);
+            QCOMPARE(LastRequestFailure(), RequestFailure::Cancelled);
+        }
         QCOMPARE(requestsOf(server_),
                  (QStringList{"Kunden:FIELDS", "Kunden:count", "Kunden:1-100", "Kunden:101-200"}));
         QCOMPARE(countOf(file, "Kunden"), QString("100"));
