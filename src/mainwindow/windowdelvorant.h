@@ -647,8 +647,6 @@ private:
     // (cancelled, or a failure that could not be undone back to the empty table).
     bool copyTableRows(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor,
                        const QString& schema, bool nested);
-    // Commits the copy or undoes it: its own transaction, or its savepoint alone.
-    void endTableCopy(bool keep, bool nested);
 
     // Query builder: the last statement it generated, the table it was built
     // for and that statement's form with the rowid first, for a given rowid name.

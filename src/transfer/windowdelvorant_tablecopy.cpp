@@ -6,6 +6,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/tabledragdata.h"
 #include "platform/dialogseam.h"
+#include "platform/writescope.h"
 #include "schema/sqltabpanel.h"
 #include "transfer/tablecopytexts.h"
 #include "transfer/windowtablecopy.h"
@@ -194,20 +195,20 @@ void WindowDelvorant::copyTable(const QString& sourceTable, const CopyDescriptor
     // step leaves no table behind. Within a transaction the user began (a typed
     // BEGIN) the copy nests in a savepoint of its own and commits nothing: the
     // user's COMMIT or ROLLBACK decides, and no failure of the copy ends it.
-    const bool nested = db.inTransaction();
-    const QString begin = nested ? QStringLiteral("SAVEPOINT ") + kCopySavepoint
-                                 : QStringLiteral("BEGIN TRANSACTION");
-    db.sqlExecute(begin);
-    bool keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, begin);
-    const bool begun = keep;
-    if (keep) {
+    WriteScope scope(db, kCopySavepoint);
+    scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, kPlaceFields, statement); };
+    if (scope.begin()) {
+        scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, kPlaceData, statement); };
         db.sqlExecuteSingle(descriptor.createTable);
-        keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
+        bool keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
+        if (keep && descriptor.copyRecords)
+            keep = copyTableRows(sourceTable, descriptor, attach ? kSourceSchema : QString(), scope.nested());
+        // Within the user's transaction only the copy's own savepoint is undone.
+        if (keep)
+            scope.commit();
+        else
+            scope.rollback();
     }
-    if (keep && descriptor.copyRecords)
-        keep = copyTableRows(sourceTable, descriptor, attach ? kSourceSchema : QString(), nested);
-    if (begun)
-        endTableCopy(keep, nested);
     if (attach) {
         db.detachDatabase(kSourceSchema);
         IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("DETACH DATABASE ") + kSourceSchema);
@@ -259,35 +260,4 @@ bool WindowDelvorant::copyTableRows(const QString& sourceTable, const CopyDescri
         return IsNotDatabaseErrorSQlite(db, kPlaceData, backToSavepoint);
     }
     return !sheet->Update(kProgressSave, 3, 3);
-}
-
-void WindowDelvorant::endTableCopy(bool keep, bool nested)
-{
-    SQLiteDatabase& db = *MyDatabaseSQlite;
-    // A failure that ended the transaction has undone the copy already.
-    if (!db.inTransaction())
-        return;
-    if (!nested) {
-        if (keep) {
-            db.commit();
-            if (IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("COMMIT")))
-                return;
-        }
-        rollbackChecked(kPlaceData);
-        return;
-    }
-    const QString release = QStringLiteral("RELEASE ") + kCopySavepoint;
-    if (keep) {
-        db.sqlExecute(release);
-        if (IsNotDatabaseErrorSQlite(db, kPlaceData, release))
-            return;
-    }
-    // Only the copy's own work is undone; what the user's transaction held before
-    // it stays for the user's COMMIT or ROLLBACK.
-    const QString back = QStringLiteral("ROLLBACK TO ") + kCopySavepoint;
-    db.sqlExecute(back);
-    if (IsNotDatabaseErrorSQlite(db, kPlaceData, back)) {
-        db.sqlExecute(release);
-        IsNotDatabaseErrorSQlite(db, kPlaceData, release);
-    }
 }
