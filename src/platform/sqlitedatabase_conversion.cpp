@@ -152,22 +152,6 @@ QString tempFileBeside(const QString& path)
     return temp.fileName();
 }
 
-// Whether `path` leads to the file the connection has open. The engine tells
-// whether the name it opened the file by now names another file, or none; `path`
-// must lead to the same file, device and inode, as that name.
-bool leadsToOpenFile(sqlite3* db, const QString& path)
-{
-    int moved = 1;
-    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
-        return false;
-    const char* opened = sqlite3_db_filename(db, "main");
-    struct stat byEngine;
-    struct stat byPath;
-    return opened && *opened && ::stat(opened, &byEngine) == 0
-           && ::stat(QFile::encodeName(path).constData(), &byPath) == 0
-           && byEngine.st_dev == byPath.st_dev && byEngine.st_ino == byPath.st_ino;
-}
-
 // Whether two names lead to one file, also through a hard link.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -177,6 +161,18 @@ bool sameFile(const QString& a, const QString& b)
         && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     return fileKey(a) == fileKey(b);
+}
+
+// Whether `path` leads to the file the connection has open. The engine tells
+// whether the name it opened the file by now names another file, or none; `path`
+// must lead to the same file, device and inode, as that name.
+bool leadsToOpenFile(sqlite3* db, const QString& path)
+{
+    int moved = 1;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return false;
+    const char* opened = sqlite3_db_filename(db, "main");
+    return opened && *opened && sameFile(QFile::decodeName(opened), path);
 }
 
 } // namespace
