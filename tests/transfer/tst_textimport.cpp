@@ -623,6 +623,33 @@ private slots:
         QCOMPARE(rowNamed(w.schemaList(), "A") >= 0, tables.contains("A"));
     }
 
+    // A UTF-8 file without a byte-order mark is proposed as UTF-8 also when its
+    // characters beyond ASCII are no German letters, and reads back unchanged.
+    void utf8WithoutMark_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << QString::fromUtf8("name;sign\r\nsmile;\xF0\x9F\x98\x80\r\n");
+        QTest::newRow("accents") << QString::fromUtf8("name;sign\r\ncaf\xC3\xA9;na\xC3\xAFve\r\n");
+    }
+
+    void utf8WithoutMark()
+    {
+        QFETCH(QString, text);
+        const QString table = QString("bare%1").arg(files_);
+        const QString path = dir_.filePath(table + ".csv");
+        QVERIFY(writeFile(path, text.toUtf8()));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QString proposed;
+        importTable(w, *seam, path,
+                    [&](WindowImport* d) { proposed = d->PopupMenuEncoding()->currentText(); });
+        QCOMPARE(proposed, QString("UTF8"));
+        QCOMPARE(rowsOf(db, table), "1:" + text.section("\r\n", 1, 1).replace(';', ':'));
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
     // What is not a regular file is refused before it is opened, with a note that
     // names it: a FIFO (its open waits for a writer), a link to one, a device that
     // gives bytes without end, a folder. The FIFO's other end is served meanwhile,

@@ -209,6 +209,7 @@ private slots:
         QTest::newRow("UTF-8 ü") << QByteArray("Gr\xC3\xBC\xC3\x9F") << "UTF8";
         QTest::newRow("Windows Latin 1 ä") << QByteArray("K\xE4se") << "WindowsLatin1";
         QTest::newRow("Mac OS Roman ü") << QByteArray("M\x9Fller") << "MacRoman";
+        QTest::newRow("UTF-8 emoji, no mark") << QByteArray("a;b\r\n1;\xF0\x9F\x98\x80\r\n") << "UTF8";
         QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE" "a\0;\0", 6) << "UTF16";
         QTest::newRow("UTF-16 BE mark") << QByteArray("\xFE\xFF\0a", 4) << "UTF16";
         QTest::newRow("UTF-32 LE mark") << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << "UTF32";
