@@ -251,6 +251,27 @@ private slots:
         QCOMPARE(answer->includedRows, QList<int>({1, 2, 3}));
     }
 
+    // The record-number key takes part in the numbering: header fields of the
+    // key's name, in any letter case, are numbered like repeated ones, and the
+    // proposed table can be made.
+    void keyAndFieldNamesDistinct()
+    {
+        ScopedDialogs seam;
+        const auto answer = run(*seam, "data", "ID_data;id_DATA;x", kAscii, [&](WindowImport* d) {
+            QCOMPARE(gridText(d->ListboxFields()),
+                     QString("+ID_data:INTEGER*|+ID_data_2:TEXT|+id_DATA_3:TEXT|+x:TEXT"));
+            d->PushButton1()->click();
+        });
+        QVERIFY(answer);
+        SQLiteDatabase db;
+        db.setDatabaseFile(file_);
+        QVERIFY(db.connect());
+        QVERIFY2(db.sqlExecute(answer->createTable), qPrintable(db.errorMessage()));
+        db.close();
+        QCOMPARE(query(file_, QString(), "SELECT group_concat(name) FROM pragma_table_info('data')"),
+                 QString("ID_data,ID_data_2,id_DATA_3,x"));
+    }
+
     // Every change of the name field renames the key row after the normalised
     // text; leaving the field normalises the field itself.
     void nameFieldDrivesTheKeyRow()
