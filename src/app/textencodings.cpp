@@ -193,6 +193,54 @@ bool replaceUnpairedSurrogates(QString& text)
     return replaced;
 }
 
+// Whether the bytes are UTF-8 that holds at least one character beyond ASCII:
+// every sequence well formed (no overlong form, no surrogate, nothing beyond
+// U+10FFFF). A sequence cut off by the end of the bytes counts neither way, for
+// the bytes may be the beginning of a longer file.
+bool isUtf8BeyondAscii(const QByteArray& bytes)
+{
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    bool beyondAscii = false;
+    for (qsizetype at = 0; at < n;) {
+        const uchar lead = b[at];
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80; // the range of the second byte, narrowed for the lead
+        uchar high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0; // overlong below
+            else if (lead == 0xED)
+                high = 0x9F; // surrogates above
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // beyond U+10FFFF above
+        } else {
+            return false;
+        }
+        for (int k = 1; k < length; ++k) {
+            if (at + k >= n)
+                return beyondAscii;
+            const uchar c = b[at + k];
+            if (k == 1 ? (c < low || c > high) : (c & 0xC0) != 0x80)
+                return false;
+        }
+        beyondAscii = true;
+        at += length;
+    }
+    return beyondAscii;
+}
+
 } // namespace
 
 QString TextEncoding::standardName() const
@@ -305,6 +353,12 @@ QString TextencodingAutodetect(const QByteArray& sample)
     // ä ü ö ß ‘ ’: letters of German text and the typographic quotes that a plain
     // ASCII file lacks, each at a different byte in the candidates.
     static const char16_t telltales[] = {u'ä', u'ü', u'ö', u'ß', u'\u2018', u'\u2019'};
+    // Valid UTF-8 with characters beyond ASCII is UTF-8: text in a single-byte
+    // encoding seldom forms well-formed sequences, while the bytes of a UTF-8
+    // character can read as one of these letters in another encoding (those of
+    // 😀 hold Mac OS Roman's ü).
+    if (isUtf8BeyondAscii(sample))
+        return QString::fromLatin1(candidates[0]);
     for (const char* candidate : candidates) {
         const QString name = QString::fromLatin1(candidate);
         const QString text = TextencodingGet(name).decode(sample);

@@ -43,10 +43,11 @@ namespace ModuleGlobal {
 void TextencodingCreateArray();
 // The encoding for one of the nine names, letter case ignored; none for any other text.
 TextEncoding TextencodingGet(const QString& name);
-// The name of the encoding guessed for the beginning of a file to import: the first
-// of "UTF8", "WindowsLatin1", "MacRoman", "ISOLatin9 (ISO 8859-15)" and
-// "ISOLatin1 (ISO 8859-1)" under which the bytes hold a German letter or a
-// typographic single quote; the empty text when none does.
+// The name of the encoding guessed for the beginning of a file to import: "UTF8"
+// for valid UTF-8 with characters beyond ASCII (a character cut off at the end of
+// the sample aside); otherwise the first of "UTF8", "WindowsLatin1", "MacRoman",
+// "ISOLatin9 (ISO 8859-15)" and "ISOLatin1 (ISO 8859-1)" under which the bytes
+// hold a German letter or a typographic single quote; the empty text when none does.
 QString TextencodingAutodetect(const QByteArray& sample);
 
 } // namespace ModuleGlobal

@@ -16,6 +16,112 @@ namespace {
 
 const QString kPortrait = QStringLiteral("portrait");
 const QString kLandscape = QStringLiteral("landscape");
+// Marks an element whose texts are written escaped.
+const QString kEscaped = QStringLiteral("escaped");
+
+// Whether XML 1.0 gives the code unit back as written: a CR in an element's text
+// comes back as LF, and the other control characters but TAB and LF, U+FFFE,
+// U+FFFF and unpaired surrogates cannot stand in XML at all (the writer drops them).
+bool keptByXml(const QString& text, qsizetype at)
+{
+    const char16_t c = text.at(at).unicode();
+    if (c < 0x20)
+        return c == u'\t' || c == u'\n';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (QChar::isHighSurrogate(c))
+        return at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return at > 0 && text.at(at - 1).isHighSurrogate();
+    return true;
+}
+
+bool needsEscape(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!keptByXml(text, i))
+            return true;
+    return false;
+}
+
+// The escaped form: a backslash doubled, each unit XML does not keep as "\u"
+// and four hex digits; everything else as it stands. Only elements marked
+// escaped hold it, so a text without such units is written as it always was.
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            out += QLatin1String("\\\\");
+        else if (keptByXml(text, i))
+            out += c;
+        else
+            out += QLatin1String("\\u")
+                   + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    }
+    return out;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// Reverses escaped(); false for a backslash that starts no escape of it.
+bool unescaped(const QString& text, QString& out)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\')) {
+            out += c;
+            continue;
+        }
+        if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\\')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (i + 5 >= text.size() || text.at(i + 1) != QLatin1Char('u'))
+            return false;
+        char16_t unit = 0;
+        for (qsizetype k = i + 2; k < i + 6; ++k) {
+            const int digit = hexDigit(text.at(k));
+            if (digit < 0)
+                return false;
+            unit = char16_t(unit * 16 + digit);
+        }
+        out += QChar(unit);
+        i += 5;
+    }
+    return true;
+}
+
+// The text of an element or attribute, unescaped when its element is marked.
+QString readText(QXmlStreamReader& xml, bool isEscaped, const QString& text, const char* what)
+{
+    if (!isEscaped)
+        return text;
+    QString out;
+    if (!unescaped(text, out))
+        xml.raiseError(QStringLiteral("a malformed escape in the %1").arg(QLatin1String(what)));
+    return out;
+}
+
+bool isMarkedEscaped(const QXmlStreamAttributes& a)
+{
+    return a.value(kEscaped) == QLatin1String("1");
+}
 
 bool readColumns(QXmlStreamReader& xml, QList<ReportColumn>& columns)
 {
@@ -29,10 +135,14 @@ bool readColumns(QXmlStreamReader& xml, QList<ReportColumn>& columns)
             xml.raiseError(QStringLiteral("a column without a field"));
             return false;
         }
+        const bool isEscaped = isMarkedEscaped(a);
         ReportColumn c;
-        c.field = a.value(QLatin1String("field")).toString();
-        c.title = a.hasAttribute(QLatin1String("title")) ? a.value(QLatin1String("title")).toString()
-                                                         : c.field;
+        c.field = readText(xml, isEscaped, a.value(QLatin1String("field")).toString(), "field");
+        c.title = a.hasAttribute(QLatin1String("title"))
+                      ? readText(xml, isEscaped, a.value(QLatin1String("title")).toString(), "title")
+                      : c.field;
+        if (xml.hasError())
+            return false;
         c.width = sanitizedWidth(a.value(QLatin1String("width")).toString());
         columns.append(c);
         xml.skipCurrentElement();
@@ -51,14 +161,25 @@ QString toXml(const ReportDefinition& definition)
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("report"));
     xml.writeAttribute(QStringLiteral("version"), QStringLiteral("1"));
-    xml.writeTextElement(QStringLiteral("title"), definition.title);
+    // Texts XML would not give back are escaped, their element marked so.
+    if (needsEscape(definition.title)) {
+        xml.writeStartElement(QStringLiteral("title"));
+        xml.writeAttribute(kEscaped, QStringLiteral("1"));
+        xml.writeCharacters(escaped(definition.title));
+        xml.writeEndElement();
+    } else {
+        xml.writeTextElement(QStringLiteral("title"), definition.title);
+    }
     xml.writeTextElement(QStringLiteral("orientation"), definition.landscape ? kLandscape : kPortrait);
     xml.writeStartElement(QStringLiteral("columns"));
     for (const ReportColumn& c : definition.columns) {
+        const bool escape = needsEscape(c.field) || needsEscape(c.title);
         xml.writeEmptyElement(QStringLiteral("column"));
-        xml.writeAttribute(QStringLiteral("field"), c.field);
-        xml.writeAttribute(QStringLiteral("title"), c.title);
+        xml.writeAttribute(QStringLiteral("field"), escape ? escaped(c.field) : c.field);
+        xml.writeAttribute(QStringLiteral("title"), escape ? escaped(c.title) : c.title);
         xml.writeAttribute(QStringLiteral("width"), QString::number(c.width));
+        if (escape)
+            xml.writeAttribute(kEscaped, QStringLiteral("1"));
     }
     xml.writeEndElement();
     xml.writeEndElement();
@@ -76,7 +197,8 @@ bool fromXml(const QString& text, ReportDefinition& out, QString* reason)
     } else {
         while (!xml.hasError() && xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("title")) {
-                read.title = xml.readElementText();
+                const bool isEscaped = isMarkedEscaped(xml.attributes());
+                read.title = readText(xml, isEscaped, xml.readElementText(), "title");
             } else if (xml.name() == QLatin1String("orientation")) {
                 const QString o = xml.readElementText().trimmed();
                 if (o != kPortrait && o != kLandscape)

@@ -48,6 +48,11 @@ inline constexpr int kMaxWidth = 2000;
 // The definition as our own XML text:
 //   <report version="1"><title>..</title><orientation>portrait|landscape</orientation>
 //   <columns><column field=".." title=".." width="120"/>..</columns></report>
+// A title, or a column's field and title, holding a character XML would not give
+// back (a CR, another control character but TAB and LF, U+FFFE, U+FFFF, an unpaired
+// surrogate) is written escaped in an element marked escaped="1": a backslash
+// doubled, each such character as "\u" and four hex digits. Other definitions
+// are written without the mark, as ever.
 QString toXml(const ReportDefinition& definition);
 // Reads a text written by toXml. Answers false, with a reason, for a text that is
 // not such a definition; `out` is then left as it was.

@@ -24,8 +24,13 @@ QString decodedHeader(const QByteArray& headerLine, const QString& encodingName)
 
 } // namespace
 
+QString keyName(const QString& tableFieldText)
+{
+    return QStringLiteral("ID_") + tableFieldText;
+}
+
 QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
-                       const QString& encodingName)
+                       const QString& encodingName, const QString& key)
 {
     const QString text = decodedHeader(headerLine, encodingName);
     const QStringList parts = delimiter.isEmpty() ? QStringList{text} : text.split(delimiter);
@@ -37,6 +42,10 @@ QStringList fieldNames(const QByteArray& headerLine, const QString& delimiter,
     QSet<QString> taken;
     taken.reserve(parts.size());
     QHash<QString, int> nextCounter;
+    // The key column stands in the same table: a field of its name would make
+    // the table impossible to create.
+    if (!key.isEmpty())
+        taken.insert(key.toCaseFolded());
     for (int i = 0; i < parts.size(); ++i) {
         const QString& part = parts.at(i);
         if (part.isEmpty() && i == parts.size() - 1)
@@ -81,7 +90,7 @@ QList<FieldDefinition> proposedRows(const QString& tableFieldText, const QString
 {
     QList<FieldDefinition> rows;
     FieldDefinition key;
-    key.name = QStringLiteral("ID_") + tableFieldText;
+    key.name = keyName(tableFieldText);
     key.type = QStringLiteral("INTEGER");
     key.primaryKey = true;
     rows << key;

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace ImportFile {
 
@@ -206,6 +207,15 @@ bool TextReader::read(QString& piece)
             piece.remove(0, 1);
     }
     return true;
+}
+
+bool isSpecialFile(const QString& path)
+{
+    // stat follows links, so a link answers for what it points to; it opens nothing.
+    struct stat st;
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return !S_ISREG(st.st_mode);
 }
 
 Probe probe(const QString& path)

@@ -27,6 +27,12 @@ struct Probe
     QByteArray sample;       // the first 100,000 bytes, undecoded
 };
 
+// Whether the name stands for something that is there but no regular file (a
+// FIFO, a device, a socket, a folder, or a link to one of them). Such a thing is
+// never opened: opening a FIFO waits for a writer, and a device such as /dev/zero
+// gives bytes without end. A name that is not there is no special file.
+bool isSpecialFile(const QString& path);
+
 // Looks at the file. A file that begins with a UTF-16 or UTF-32 byte-order mark
 // is looked at as that text; any other file byte by byte (a UTF-8 byte-order mark
 // left out), which finds the line end and delimiter in every encoding the

@@ -1,5 +1,6 @@
 #include "transfer/importtexts.h"
 
+#include <QDir>
 #include <QLocale>
 #include <cmath>
 
@@ -10,6 +11,19 @@ QString proposedTableName(const QString& fileName)
     QString name = fileName.section(QLatin1Char('.'), 0, 0);
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
     return name;
+}
+
+QString notRegularFileText(const QString& path)
+{
+    return QStringLiteral("\"%1\" cannot be imported: it is not a regular file.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString notRegularFileExplanation()
+{
+    return QStringLiteral("Only a regular file can be imported. A pipe, a device, a socket or "
+                          "a folder can keep the import waiting for text, or give text without "
+                          "end.");
 }
 
 QString tooManyColumnsText()

@@ -15,6 +15,9 @@ inline const QString kPlaceInsert =
 
 // The file's name up to its first ".", blanks turned into "_".
 QString proposedTableName(const QString& fileName);
+// The note when the file chosen is no regular file, naming it as it was chosen.
+QString notRegularFileText(const QString& path);
+QString notRegularFileExplanation();
 // The note when the header line has more fields than a table can take columns
 // beside the record-number key.
 QString tooManyColumnsText();

@@ -75,6 +75,13 @@ void WindowDelvorant::DropImportData(const QString& file)
         dialogs().beep();
         return;
     }
+    // A FIFO or a device is refused before anything opens it: the open of a FIFO
+    // waits for a writer, and a device may give bytes without end.
+    if (ImportFile::isSpecialFile(file)) {
+        ModuleGlobal::ALERT(this, ImportTexts::notRegularFileText(file),
+                            ImportTexts::notRegularFileExplanation());
+        return;
+    }
     // Reading a database file of this program outside the engine would drop the
     // engine's locks on it.
     if (SQLiteDatabase::fileInUse(file)) {

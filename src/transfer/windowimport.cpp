@@ -165,9 +165,11 @@ void WindowImport::PopupMenuEncoding_Change() { GenerateFields(); }
 
 void WindowImport::GenerateFields()
 {
+    const QString table = textFieldTablename_->text();
     const QStringList names = ImportFields::fieldNames(OriginalHeader, FieldDelimiter,
-                                                       popupMenuEncoding_->currentText());
-    listboxFields_->setRows(ImportFields::proposedRows(textFieldTablename_->text(), names));
+                                                       popupMenuEncoding_->currentText(),
+                                                       ImportFields::keyName(table));
+    listboxFields_->setRows(ImportFields::proposedRows(table, names));
 }
 
 void WindowImport::TextFieldTablename_TextChange()

@@ -241,6 +241,17 @@ private slots:
         QTest::newRow("MacRoman quotes") << QByteArray("\xD4x\xD5") << "MacRoman";
         QTest::newRow("UTF8 wins over a stray Latin-1 byte")
             << QByteArray("\xE9t\xC3\xA9 gr\xC3\xBC\xC3\x9F" "e") << "UTF8";
+        // Valid UTF-8 that holds a character beyond ASCII is UTF-8, whatever it
+        // would read as in a single-byte encoding: F0 9F 98 80 holds Mac OS Roman's ü.
+        QTest::newRow("UTF8 emoji only") << QByteArray("smile;\xF0\x9F\x98\x80\r\n") << "UTF8";
+        QTest::newRow("UTF8 e acute only") << QByteArray("caf\xC3\xA9") << "UTF8";
+        QTest::newRow("UTF8 mark before ASCII") << QByteArray("\xEF\xBB\xBF" "a;b") << "UTF8";
+        QTest::newRow("UTF8 character cut off by the sample's end")
+            << QByteArray("caf\xC3\xA9 \xF0\x9F\x98") << "UTF8";
+        QTest::newRow("invalid UTF-8 beside a valid sequence: the letters decide")
+            << QByteArray("\xF0\x9F\x98\x80 M\x9Fller") << "MacRoman";
+        QTest::newRow("encoded surrogate is no UTF-8") << QByteArray("\xED\xA0\x80") << "MacRoman";
+        QTest::newRow("overlong form is no UTF-8") << QByteArray("\xC0\xAF") << "";
     }
     void autodetect()
     {

@@ -218,6 +218,46 @@ private slots:
         QCOMPARE(w.ReportGet("BOOKS"), stored);
     }
 
+    // Fields named with a CR, a control character or U+FFFE keep their names
+    // through the stored definition: opened again, the designer lists each field
+    // once, printed as it was designed.
+    void unusualFieldNames()
+    {
+        const QString cr = "a\rb";
+        const QString control = QString("c") + QChar(1) + "d";
+        const QString nonCharacter = QString("e") + QChar(0xFFFE) + "f";
+        const QString file = dir_.filePath("unusual.sqlite");
+        QVERIFY(makeDatabase(file, QString(),
+                             "CREATE TABLE odd (\"" + cr + "\" TEXT, \"" + control + "\" TEXT, \""
+                                 + nonCharacter + "\" TEXT, plain TEXT);"
+                                 "INSERT INTO odd VALUES ('1', '2', '3', '4');"));
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        selectTable(w, "odd");
+        Seen first;
+        seam->answerPageSetup(true);
+        seam->answerDialog([&](QDialog* d) {
+            auto* designer = qobject_cast<ReportDesigner*>(d);
+            first = look(designer);
+            designer->columnList()->item(first.fields.indexOf("plain"), 0)->setCheckState(Qt::Unchecked);
+            return int(QDialog::Accepted);
+        });
+        w.BevelButtonReport()->click();
+        QCOMPARE(first.fields, QStringList({cr, control, nonCharacter, "plain"}));
+
+        Seen second;
+        seam->answerDialog([&](QDialog* d) {
+            second = look(qobject_cast<ReportDesigner*>(d));
+            return int(QDialog::Rejected);
+        });
+        w.BevelButtonReport()->click();
+        QCOMPARE(second.fields, first.fields);
+        QCOMPARE(second.printed, QStringList({cr, control, nonCharacter}));
+        QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
     // A filtering statement in the SQL field: the report's data are the records
     // the grid shows, printed with the chosen columns only.
     void filteredStatementPrintsItsRecords()

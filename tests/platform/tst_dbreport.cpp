@@ -80,6 +80,31 @@ private slots:
             << ReportDefinition{"<b>A & B</b> \"q\" 'a'", false, {{"a<b", "x & \"y\"", 2000}}};
         QTest::newRow("non-Latin and blanks kept")
             << ReportDefinition{"  Bücher  Ωμέγα ", false, {{"名前", " ", 10}}};
+        // Texts XML 1.0 cannot hold as they are, or would hand back otherwise.
+        QTest::newRow("CR and line ends")
+            << ReportDefinition{"Two\r\nlines\rand\n", false, {{"a\rb", "a\r\nb\t", 50}}};
+        QTest::newRow("control characters")
+            << ReportDefinition{QString("t") + QChar(1), false,
+                                {{QString("c") + QChar(0x1F) + "d" + QChar(0) + "e",
+                                  QString(QChar(0x0B)), 40},
+                                 {"plain", "plain", 30}}};
+        QTest::newRow("non-characters beside backslashes")
+            << ReportDefinition{"x\\u0041\\", false,
+                                {{QString("e") + QChar(0xFFFE) + "f\\u0041",
+                                  QString("\\") + QChar(0xFFFF) + "\\\\", 20}}};
+        QTest::newRow("lone surrogate") << ReportDefinition{QString("s") + QChar(0xD800), false, {}};
+    }
+
+    // A definition whose texts XML holds as they are is written as it always was:
+    // no mark, a backslash as it stands.
+    void plainDefinitionText()
+    {
+        const ReportDefinition definition{"A\\B", true, {{"x\\u0041", "Tab\there", 40}}};
+        QCOMPARE(ReportTexts::toXml(definition),
+                 QString("<?xml version=\"1.0\"?>\n<report version=\"1\">\n <title>A\\B</title>\n"
+                         " <orientation>landscape</orientation>\n <columns>\n"
+                         "  <column field=\"x\\u0041\" title=\"Tab&#9;here\" width=\"40\"/>\n"
+                         " </columns>\n</report>\n"));
     }
 
     // GetXML after LoadXML answers the loaded text itself, and a written text reads
@@ -117,6 +142,10 @@ private slots:
         QTest::newRow("column without field") << "<report><columns><column title=\"x\"/></columns></report>";
         QTest::newRow("unknown orientation") << "<report><orientation>sideways</orientation></report>";
         QTest::newRow("text after root") << "<report/><report/>";
+        QTest::newRow("escape of no kind")
+            << "<report><columns><column field=\"a\\q\" escaped=\"1\"/></columns></report>";
+        QTest::newRow("escape cut off") << "<report><title escaped=\"1\">x\\u00</title></report>";
+        QTest::newRow("escape without hex") << "<report><title escaped=\"1\">\\u00G1</title></report>";
     }
 
     // A definition the kit cannot read is ignored with one note; the report keeps

@@ -84,18 +84,44 @@ private slots:
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), n);
     }
 
+    // The record-number key's name is taken before the header's fields are named:
+    // a field of that name, in any letter case, is numbered like a repeated one.
+    void fieldNamesBesideTheKey_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("names"); // joined by "|"
+        QTest::newRow("key's name, then in other case") << QByteArray("ID_data;id_DATA;x") << "ID_data"
+                                                        << "ID_data_2|id_DATA_3|x";
+        QTest::newRow("numbered form already in the header")
+            << QByteArray("x;ID_T_2;id_t") << "ID_T" << "x|ID_T_2|id_t_3";
+        QTest::newRow("ID beside the key ID_2") << QByteArray("id;ID_2") << "ID_2" << "ID_2_2|ID_2_3";
+        QTest::newRow("fixed fields meet the key") << QByteArray("ID data;ID-Data") << "ID_data"
+                                                   << "ID_data_2|ID_Data_3";
+        QTest::newRow("no clash: unchanged") << QByteArray("a;b") << "ID_T" << "a|b";
+    }
+
+    void fieldNamesBesideTheKey()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, key);
+        QFETCH(QString, names);
+        QCOMPARE(ImportFields::fieldNames(header, ";", "UTF8", key).join('|'), names);
+    }
+
     // The key row comes first, named after the name field as it stands, the
-    // header's names follow as TEXT; the key's name takes no part in the counting.
+    // header's names follow as TEXT, none of them the key's name.
     void proposedRows()
     {
-        const QStringList names = ImportFields::fieldNames("ID_T;x", ";", "UTF8");
+        const QStringList names =
+            ImportFields::fieldNames("ID_T;x", ";", "UTF8", ImportFields::keyName("T"));
         const QList<FieldDefinition> rows = ImportFields::proposedRows("T", names);
         QStringList texts;
         for (const FieldDefinition& r : rows)
             texts << QStringList{r.included ? "+" : "-", r.name, r.type, r.primaryKey ? "p" : "",
                                  r.notNull ? "n" : "", r.defaultValue}
                          .join(':');
-        QCOMPARE(texts.join('|'), QString("+:ID_T:INTEGER:p::|+:ID_T:TEXT:::|+:x:TEXT:::"));
+        QCOMPARE(texts.join('|'), QString("+:ID_T:INTEGER:p::|+:ID_T_2:TEXT:::|+:x:TEXT:::"));
     }
 };
 

@@ -12,6 +12,7 @@
 #include "transfer/windowimport.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,20 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -64,6 +79,87 @@ void answerImport(ScriptedDialogs& seam, std::function<void(WindowImport*)> adju
 {
     answerWithOk<WindowImport>(seam, std::move(adjust));
 }
+
+// Stands at the writing end of a FIFO: whenever a reader has it open, writes the
+// text and closes it, until the feeder goes. A reader waiting in its open of the
+// FIFO is so released, and the count says that one opened it.
+class FifoFeeder
+{
+public:
+    FifoFeeder(const QString& path, const QByteArray& text)
+        : path_(QFile::encodeName(path)), text_(text), thread_([this] { run(); })
+    {
+    }
+    ~FifoFeeder()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int readersMet() const { return met_; }
+
+private:
+    void run()
+    {
+        // A reader that closed meanwhile makes the write fail, not end the program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        while (!stop_) {
+            // Without a reader the open fails at once.
+            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ++met_;
+                [[maybe_unused]] const ssize_t written =
+                    ::write(fd, text_.constData(), size_t(text_.size()));
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    const QByteArray path_;
+    const QByteArray text_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> met_{0};
+    std::thread thread_; // last: it starts once the members it uses are there
+};
+
+// Ends the test program with a failure when the guarded work has not come back
+// long after it should have: a read without end fails the run instead of
+// hanging it. Work that comes back never meets the limit.
+class Watchdog
+{
+public:
+    explicit Watchdog(const QString& what) : what_(what.toUtf8()), thread_([this] { run(); }) {}
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        woken_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (woken_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; }))
+            return;
+        std::fprintf(stderr, "FAIL!  : %s never came back; the test program ends here.\n",
+                     what_.constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+
+    const QByteArray what_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -525,6 +621,87 @@ private slots:
         if (errors)
             QCOMPARE(newestError(3), QString("WindowDelvorant.DropImportData"));
         QCOMPARE(rowNamed(w.schemaList(), "A") >= 0, tables.contains("A"));
+    }
+
+    // A UTF-8 file without a byte-order mark is proposed as UTF-8 also when its
+    // characters beyond ASCII are no German letters, and reads back unchanged.
+    void utf8WithoutMark_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << QString::fromUtf8("name;sign\r\nsmile;\xF0\x9F\x98\x80\r\n");
+        QTest::newRow("accents") << QString::fromUtf8("name;sign\r\ncaf\xC3\xA9;na\xC3\xAFve\r\n");
+    }
+
+    void utf8WithoutMark()
+    {
+        QFETCH(QString, text);
+        const QString table = QString("bare%1").arg(files_);
+        const QString path = dir_.filePath(table + ".csv");
+        QVERIFY(writeFile(path, text.toUtf8()));
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        QString proposed;
+        importTable(w, *seam, path,
+                    [&](WindowImport* d) { proposed = d->PopupMenuEncoding()->currentText(); });
+        QCOMPARE(proposed, QString("UTF8"));
+        QCOMPARE(rowsOf(db, table), "1:" + text.section("\r\n", 1, 1).replace(';', ':'));
+        QVERIFY(seam->callsOf("message").isEmpty());
+    }
+
+    // What is not a regular file is refused before it is opened, with a note that
+    // names it: a FIFO (its open waits for a writer), a link to one, a device that
+    // gives bytes without end, a folder. The FIFO's other end is served meanwhile,
+    // so that a run which opened it is released and fails here.
+    void specialFilesRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a FIFO") << "link";
+        QTest::newRow("/dev/zero") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void specialFilesRefused()
+    {
+        QFETCH(QString, kind);
+        const QString fifo = dir_.filePath(QString("pipe%1.csv").arg(files_));
+        QString path = fifo;
+        if (kind == "fifo" || kind == "link") {
+            QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+            if (kind == "link") {
+                path = dir_.filePath(QString("link%1.csv").arg(files_));
+                QVERIFY(QFile::link(fifo, path));
+            }
+        } else if (kind == "device") {
+            path = "/dev/zero";
+        } else {
+            path = dir_.filePath(QString("folder%1.csv").arg(files_));
+            QVERIFY(QDir().mkdir(path));
+        }
+        const QString db = newDatabase();
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        int readersMet = 0;
+        {
+            std::unique_ptr<FifoFeeder> feeder;
+            if (path != "/dev/zero" && kind != "folder")
+                feeder = std::make_unique<FifoFeeder>(fifo, "a;b\n1;2\n");
+            const Watchdog watchdog("The import of " + path);
+            seam->answerOpenFile(path);
+            w.BevelButtonImportTable()->click();
+            if (feeder)
+                readersMet = feeder->readersMet();
+        }
+        QCOMPARE(readersMet, 0);
+        QVERIFY2(seam->unexpected.isEmpty(), qPrintable(seam->unexpected.join(", ")));
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, "\"" + path + "\" cannot be imported: it is not a regular file.");
+        QVERIFY(notes.at(0).modalToWindow);
+        QCOMPARE(tablesOf(db), QString("Kunden"));
     }
 
     // Import Table: Cancel in the open dialog does nothing; a file without any

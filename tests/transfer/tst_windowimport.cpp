@@ -209,6 +209,7 @@ private slots:
         QTest::newRow("UTF-8 ü") << QByteArray("Gr\xC3\xBC\xC3\x9F") << "UTF8";
         QTest::newRow("Windows Latin 1 ä") << QByteArray("K\xE4se") << "WindowsLatin1";
         QTest::newRow("Mac OS Roman ü") << QByteArray("M\x9Fller") << "MacRoman";
+        QTest::newRow("UTF-8 emoji, no mark") << QByteArray("a;b\r\n1;\xF0\x9F\x98\x80\r\n") << "UTF8";
         QTest::newRow("UTF-16 LE mark") << QByteArray("\xFF\xFE" "a\0;\0", 6) << "UTF16";
         QTest::newRow("UTF-16 BE mark") << QByteArray("\xFE\xFF\0a", 4) << "UTF16";
         QTest::newRow("UTF-32 LE mark") << QByteArray("\xFF\xFE\0\0a\0\0\0", 8) << "UTF32";
@@ -248,6 +249,27 @@ private slots:
         QVERIFY(answer);
         QCOMPARE(answer->encoding, QString("WindowsLatin1"));
         QCOMPARE(answer->includedRows, QList<int>({1, 2, 3}));
+    }
+
+    // The record-number key takes part in the numbering: header fields of the
+    // key's name, in any letter case, are numbered like repeated ones, and the
+    // proposed table can be made.
+    void keyAndFieldNamesDistinct()
+    {
+        ScopedDialogs seam;
+        const auto answer = run(*seam, "data", "ID_data;id_DATA;x", kAscii, [&](WindowImport* d) {
+            QCOMPARE(gridText(d->ListboxFields()),
+                     QString("+ID_data:INTEGER*|+ID_data_2:TEXT|+id_DATA_3:TEXT|+x:TEXT"));
+            d->PushButton1()->click();
+        });
+        QVERIFY(answer);
+        SQLiteDatabase db;
+        db.setDatabaseFile(file_);
+        QVERIFY(db.connect());
+        QVERIFY2(db.sqlExecute(answer->createTable), qPrintable(db.errorMessage()));
+        db.close();
+        QCOMPARE(query(file_, QString(), "SELECT group_concat(name) FROM pragma_table_info('data')"),
+                 QString("ID_data,ID_data_2,id_DATA_3,x"));
     }
 
     // Every change of the name field renames the key row after the normalised
