@@ -18,7 +18,7 @@
 // and one INSERT statement per record of the grid's statement, the INSERT
 // statements in one transaction. The file is written beside its target under a
 // temporary name and takes the target's place only when the whole dump was
-// written.
+// written, and never the place of a file another program has open.
 
 namespace {
 
@@ -100,6 +100,13 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     // Putting the file in place of an open database would destroy it.
     if (SQLiteDatabase::fileInUse(file))
         return fail(QStringLiteral("The file is a database that is open."));
+    // Another program with the file open would go on with the replaced file, and
+    // whatever it writes from then on would be lost. Asked again before the swap.
+    const QString inUseElsewhere = QStringLiteral(
+        "The file is in use by another program. Close it there first, or choose another name "
+        "for the dump.");
+    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+        return fail(inUseElsewhere);
 
     // Until commit the text goes to a new file beside the target; leaving this
     // function without commit removes it and leaves the target as it was.
@@ -188,6 +195,8 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         if (out.write(end) != end.size())
             return fail(out.errorString());
     }
+    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+        return fail(inUseElsewhere);
     if (!out.commit())
         return fail(out.errorString());
     return true;

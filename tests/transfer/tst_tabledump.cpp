@@ -4,7 +4,9 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/fileholder.h"
 #include "support/progresswatch.h"
+#include "support/shellpeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace fixture;
@@ -519,6 +522,54 @@ private slots:
         QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
         QCOMPARE(readAll(target), QByteArray("old dump"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+    }
+
+    // A file another program has open, a text file it reads or a database it
+    // works on, is not replaced: the user hears why, and the file stays as it was.
+    void refusesFileAnotherProgramHas_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("text file another program reads") << false;
+        QTest::newRow("database another program has open") << true;
+    }
+
+    void refusesFileAnotherProgramHas()
+    {
+        QFETCH(bool, database);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        const QString target = folder + (database ? "/theirs.sqlite" : "/dump.txt");
+        if (database)
+            QVERIFY(makeDatabase(target, QString(), "CREATE TABLE theirs (a); INSERT INTO theirs VALUES (1);"));
+        else
+            QVERIFY(writeAll(target, "their file"));
+        const QByteArray before = readAll(target);
+        WindowDelvorant w;
+        {
+            std::unique_ptr<ShellPeer> shell;
+            std::unique_ptr<FileHolder> reader;
+            if (database) {
+                shell = std::make_unique<ShellPeer>(target, QString());
+                QCOMPARE(shell->run("SELECT count(*) FROM theirs;"), QString("1"));
+            } else {
+                reader = std::make_unique<FileHolder>(target);
+                QVERIFY(reader->holds());
+            }
+            QVERIFY(openAndDump(w, *seam, db, "Small", target));
+            QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+            QVERIFY2(seam->callsOf("message").first().informative.contains("in use by another program"),
+                     qPrintable(seam->callsOf("message").first().informative));
+            if (shell)
+                QCOMPARE(shell->run("INSERT INTO theirs VALUES (2); SELECT count(*) FROM theirs;"),
+                         QString("2"));
+        }
+        if (database)
+            QCOMPARE(query(target, QString(), "SELECT group_concat(a) FROM theirs"), QString("1,2"));
+        else
+            QCOMPARE(readAll(target), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(target).fileName()});
     }
 
     // The open database file itself is never replaced by a dump.
