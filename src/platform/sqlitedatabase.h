@@ -111,7 +111,8 @@ public:
     // of at most kQuickCheckBytes, the engine's quick check. Answers false when it
     // finds some, with code 11 (SQLITE_CORRUPT) and what it found as the error
     // state, and the check that found it in `check`. Failures that say nothing
-    // about the file (a lock held elsewhere) count as no damage.
+    // about the file (a lock held elsewhere) count as no damage. A connection
+    // that found damage no longer copies the -wal into the file when it closes.
     bool checkIntact(QString* check = nullptr);
     // Up to this size (all pages, those in the -wal included) the quick check
     // takes a few milliseconds.

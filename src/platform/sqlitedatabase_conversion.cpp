@@ -54,12 +54,31 @@ sqlite3* openReadOnly(const QString& path, const QByteArray& key)
     return db;
 }
 
+// Orders texts by their bytes; see standInCollation.
+int compareBytes(void*, int size1, const void* text1, int size2, const void* text2)
+{
+    const int common = qMin(size1, size2);
+    const int order = common > 0 ? std::memcmp(text1, text2, size_t(common)) : 0;
+    return order != 0 ? order : size1 - size2;
+}
+
+// A file may name collations in its indexes that only the program that made it
+// has; the engine then refuses to prepare the quick check at all. The check gets
+// a stand-in of that name. It never orders anything by it: the quick check does
+// not look at the order of index entries, and on a read-only connection the
+// engine keeps no CHECK constraints that could compare by it.
+void standInCollation(void*, sqlite3* db, int, const char* name)
+{
+    sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, compareBytes);
+}
+
 // Opens a file with a key on a handle of its own and checks that it reads whole.
 bool verifyFile(const QString& path, const QByteArray& key, qint64 expectedObjects)
 {
     sqlite3* db = openReadOnly(path, key);
     if (!db)
         return false;
+    sqlite3_collation_needed(db, nullptr, standInCollation);
     bool ok = false;
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr) == SQLITE_OK

@@ -130,6 +130,10 @@ bool SQLiteDatabase::checkIntact(QString* check)
     }
     if (check)
         *check = by;
+    // Closing the last connection of a multi-user file copies the pages of its
+    // -wal into the file: into a damaged file nothing is copied, the -wal stays
+    // as it is.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     conn_->setError(SQLITE_CORRUPT, QStringLiteral("The file is damaged: %1.").arg(found));
     return false;
 }

@@ -30,6 +30,20 @@ QByteArray createEntry(const QString& createText)
     return text.toUtf8() + kEntryEnd;
 }
 
+QByteArray createTableEntry(const QString& tableInSql, const QStringList& columnsInSql)
+{
+    return (QStringLiteral("CREATE TABLE IF NOT EXISTS ") + tableInSql + QStringLiteral(" (")
+            + columnsInSql.join(QStringLiteral(", ")) + QLatin1Char(')'))
+               .toUtf8()
+           + kEntryEnd;
+}
+
+QString viewColumnsQuery()
+{
+    return QStringLiteral("SELECT name FROM pragma_table_info(?1, 'main') WHERE EXISTS (SELECT 1 "
+                          "FROM main.sqlite_master WHERE type = 'view' AND name = ?1) ORDER BY cid");
+}
+
 QByteArray insertStart(const QString& tableInSql, const QStringList& columnsInSql)
 {
     return (QStringLiteral("INSERT INTO ") + tableInSql + QStringLiteral(" (")

@@ -23,6 +23,22 @@ QString defaultDataQuery(const QString& tableInSql);
 // The stored CREATE text with its first "CREATE TABLE" made "CREATE TABLE IF NOT
 // EXISTS", then ";" and CR LF; ";" and CR LF alone when there is no text.
 QByteArray createEntry(const QString& createText);
+// A view's rows are dumped as the rows of a table of the view's name: "CREATE
+// TABLE IF NOT EXISTS <name> (<column>, ...)", ";" and CR LF. The columns carry
+// no declared type, so that every value reads back in the storage class it is
+// written in; names already written for SQL.
+QByteArray createTableEntry(const QString& tableInSql, const QStringList& columnsInSql);
+// The query of a view's columns, in their order; the view's name bound as its
+// one parameter. No rows when the name is not a view of the main database.
+QString viewColumnsQuery();
+
+// The INSERT entries stand in one transaction, so that a replay commits once,
+// not once per row. It is written as a savepoint: it begins a transaction of its
+// own, and it nests where the file runs inside one (a script run of this
+// program, which refuses BEGIN and COMMIT, or a shell's open transaction).
+inline constexpr char kTransactionStart[] = "SAVEPOINT dump;\r\n";
+inline constexpr char kTransactionEnd[] = "RELEASE dump;\r\n";
+
 // "INSERT INTO <table> (<column>, ...) VALUES (": the start of every INSERT
 // entry, names already written for SQL.
 QByteArray insertStart(const QString& tableInSql, const QStringList& columnsInSql);

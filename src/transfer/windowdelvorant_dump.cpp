@@ -15,9 +15,10 @@
 #include <QSet>
 
 // "Dump Table...": one table as a file of SQL statements, its CREATE statement
-// and one INSERT statement per record of the grid's statement. The file is
-// written beside its target under a temporary name and takes the target's place
-// only when the whole dump was written.
+// and one INSERT statement per record of the grid's statement, the INSERT
+// statements in one transaction. The file is written beside its target under a
+// temporary name and takes the target's place only when the whole dump was
+// written, and never the place of a file another program has open.
 
 namespace {
 
@@ -99,6 +100,13 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     // Putting the file in place of an open database would destroy it.
     if (SQLiteDatabase::fileInUse(file))
         return fail(QStringLiteral("The file is a database that is open."));
+    // Another program with the file open would go on with the replaced file, and
+    // whatever it writes from then on would be lost. Asked again before the swap.
+    const QString inUseElsewhere = QStringLiteral(
+        "The file is in use by another program. Close it there first, or choose another name "
+        "for the dump.");
+    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+        return fail(inUseElsewhere);
 
     // Until commit the text goes to a new file beside the target; leaving this
     // function without commit removes it and leaves the target as it was.
@@ -117,7 +125,20 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, schemaQuery))
         return statementFailed(db);
     schema->close();
-    const QByteArray create = DumpTexts::createEntry(createText);
+    QByteArray create = DumpTexts::createEntry(createText);
+    if (createText.isEmpty()) {
+        // A view's rows go into a table of its name, which the file creates: the
+        // INSERT statements could not write into the view itself.
+        const QString viewQuery = DumpTexts::viewColumnsQuery();
+        RecordSetPtr viewColumns = db.selectSQL(viewQuery, {table});
+        QStringList columns;
+        for (; viewColumns && !viewColumns->eof(); viewColumns->moveNext())
+            columns << IndexViewTexts::nameInSql(viewColumns->idxField(1).stringValue(), quote);
+        if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, viewQuery))
+            return statementFailed(db);
+        if (!columns.isEmpty())
+            create = DumpTexts::createTableEntry(tableInSql, columns);
+    }
     if (out.write(create) != create.size())
         return fail(out.errorString());
 
@@ -160,6 +181,8 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
                 return fail(QStringLiteral("The dump was cancelled."));
         }
         line.truncate(0);
+        if (records == 0)
+            line.append(DumpTexts::kTransactionStart);
         DumpTexts::appendInsertEntry(line, start, *data, written);
         if (out.write(line) != line.size())
             return fail(out.errorString());
@@ -167,6 +190,13 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery))
         return statementFailed(db);
     data->close();
+    if (records > 0) {
+        const QByteArray end(DumpTexts::kTransactionEnd);
+        if (out.write(end) != end.size())
+            return fail(out.errorString());
+    }
+    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+        return fail(inUseElsewhere);
     if (!out.commit())
         return fail(out.errorString());
     return true;

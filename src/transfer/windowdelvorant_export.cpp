@@ -68,6 +68,14 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
                             QStringLiteral("Choose another name for the export."));
         return false;
     }
+    // Another program with the file open would go on with the replaced file, and
+    // whatever it writes from then on would be lost.
+    if (SQLiteDatabase::fileInUseByAnotherProcess(target)) {
+        ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
+                            QStringLiteral("Close it there first, or choose another name for "
+                                           "the export."));
+        return false;
+    }
 
     // Values too long for the grid to keep are read again from their records,
     // which rows loaded from one table with their rowids can name: each column

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace fixture;
 using namespace menufixture;
@@ -40,6 +41,54 @@ private:
             d->findChild<QPushButton*>(execute ? "PushButton1" : "PushButton2")->click();
             return d->result();
         });
+    }
+
+    // Opens the file in the window, with its key when it has one, then chooses
+    // Tools > Backup with the save dialog answered by `target` and the key sheet
+    // by `copyKey`. Answers the error log's count from before the backup; -1 when
+    // the file did not open or the menu item could not be chosen.
+    static int openAndBackUp(ScriptedDialogs& seam, WindowDelvorant& w, const QString& path,
+                             const QString& key, const QString& target, const QString& copyKey)
+    {
+        if (!key.isEmpty())
+            answerPassword(seam, key, "OK", "Cancel");
+        if (!w.DatabaseOpen(path))
+            return -1;
+        const int errors = errorLogCount();
+        seam.answerSaveFile(target);
+        answerPassword(seam, copyKey, "Encrypt", "Without Encryption");
+        return choose(&w, "ToolsBackup") ? errors : -1;
+    }
+
+    // Texts in the reverse of their byte order: a collation that this program
+    // does not have.
+    static int backwards(void*, int size1, const void* text1, int size2, const void* text2)
+    {
+        const int order = std::memcmp(text1, text2, size_t(qMin(size1, size2)));
+        return order != 0 ? -order : size2 - size1;
+    }
+
+    // Runs the statements on a connection of another program, one that has the
+    // collation Backwards, creating the file or opening it; the first column of
+    // every row they answer, or "error" and the message.
+    static QStringList withBackwardsCollation(const QString& path, const QString& key, bool create,
+                                              const QString& sql)
+    {
+        SQLiteDatabase db;
+        db.setDatabaseFile(path);
+        db.setEncryptionKey(key);
+        if (!(create ? db.createDatabaseFile() : db.connect()))
+            return {"error " + db.errorMessage()};
+        sqlite3_create_collation(db.handle(), "Backwards", SQLITE_UTF8, nullptr, backwards);
+        QStringList rows;
+        for (const QString& statement : sql.split(';', Qt::SkipEmptyParts)) {
+            RecordSetPtr rs = db.selectSQL(statement);
+            if (!rs)
+                return {"error " + db.errorMessage()};
+            for (; !rs->eof(); rs->moveNext())
+                rows << rs->idxField(1).stringValue();
+        }
+        return rows;
     }
 
     // The current row's name, fit for a file name.
@@ -85,15 +134,9 @@ private slots:
         const QString target = dir_.filePath("Database Backup.sqlite");
         QFile::remove(target);
         ScopedDialogs seam;
-        if (!sourceKey.isEmpty())
-            answerPassword(*seam, sourceKey, "OK", "Cancel");
         WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(path));
-        const int errors = errorLogCount();
-
-        seam->answerSaveFile(target);
-        answerPassword(*seam, copyKey, "Encrypt", "Without Encryption");
-        QVERIFY(choose(&w, "ToolsBackup"));
+        const int errors = openAndBackUp(*seam, w, path, sourceKey, target, copyKey);
+        QVERIFY(errors >= 0);
         QCOMPARE(seam->callsOf("saveFile").size(), 1);
         QVERIFY(seam->callsOf("saveFile").at(0).informative.endsWith("/Database Backup.sqlite"));
         QVERIFY(seam->unexpected.isEmpty());
@@ -189,6 +232,57 @@ private slots:
         QCOMPARE(seam->callsOf("message").at(0).text, QString("Backup finished!"));
         QCOMPARE(query(target, QString(), "SELECT group_concat(name) FROM sqlite_master"), QString("fresh"));
         QCOMPARE(query(target, QString(), "PRAGMA integrity_check"), QString("ok"));
+    }
+
+    // An index ordered by a collation that only the program that made the file
+    // has: the copy is made, checked and finished like any other, and, read with
+    // that collation, it is whole, its index in order included. A copy that
+    // changes the encryption builds its indexes anew, which needs the collation:
+    // it is refused with the reason, and no file is written.
+    void backupOfAnIndexWithAnotherProgramsCollation_data()
+    {
+        QTest::addColumn<QString>("sourceKey");
+        QTest::addColumn<QString>("copyKey");
+        QTest::addColumn<QString>("refusal"); // empty: the backup is finished
+        QTest::newRow("plain to plain") << QString() << QString() << QString();
+        QTest::newRow("encrypted to encrypted") << "db-key" << "copy-key" << QString();
+        QTest::newRow("plain to encrypted")
+            << QString() << "copy-key" << "no such collation sequence: Backwards";
+    }
+
+    void backupOfAnIndexWithAnotherProgramsCollation()
+    {
+        QFETCH(QString, sourceKey);
+        QFETCH(QString, copyKey);
+        QFETCH(QString, refusal);
+        const QString path = dir_.filePath("collation-" + tag() + ".sqlite");
+        const QString target = dir_.filePath("collation-" + tag() + " Backup.sqlite");
+        const QString sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                            "CREATE INDEX byName ON t (name COLLATE Backwards);"
+                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 3000) INSERT INTO t (name) SELECT printf('name %05d', i) FROM n;";
+        QVERIFY(withBackwardsCollation(path, sourceKey, true, sql).isEmpty());
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        const int errors = openAndBackUp(*seam, w, path, sourceKey, target, copyKey);
+        QVERIFY(errors >= 0);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(seam->callsOf("message").at(0).text, QString("The backup could not be written."));
+            QCOMPARE(seam->callsOf("message").at(0).informative, refusal);
+            QCOMPARE(errorLogCount(), errors + 1);
+            const QStringList left =
+                QDir(dir_.path()).entryList({"*collation-" + tag() + "*"}, QDir::Files | QDir::Hidden);
+            QVERIFY2(left.filter("Backup").isEmpty(), qPrintable(left.join(' ')));
+            return;
+        }
+        QCOMPARE(seam->callsOf("message").at(0).text, QString("Backup finished!"));
+        QCOMPARE(errorLogCount(), errors);
+        QCOMPARE(withBackwardsCollation(target, copyKey, false,
+                                        "PRAGMA integrity_check; SELECT count(*) FROM t "
+                                        "WHERE name < 'name 01000' COLLATE Backwards;"),
+                 QStringList({"ok", "2000"}));
     }
 
     // The database itself by any name, a file another window has open, and the

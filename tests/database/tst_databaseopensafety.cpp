@@ -266,18 +266,23 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<QString>("damage"); // "page": bytes in a page of t; "count": the page count
         QTest::addColumn<QString>("check");  // the statement of the entry; empty: intact, no entry
+        QTest::addColumn<bool>("rowsInWal"); // a row of u is committed in the -wal only
 
         const QString quickCheck = QStringLiteral("PRAGMA main.quick_check(1)");
-        QTest::newRow("damaged table page") << QString() << false << 2000 << "page" << quickCheck;
+        QTest::newRow("damaged table page") << QString() << false << 2000 << "page" << quickCheck << false;
         QTest::newRow("damaged table page, multi-user file")
-            << QString() << true << 2000 << "page" << quickCheck;
+            << QString() << true << 2000 << "page" << quickCheck << false;
+        // The -wal's pages would be copied into the damaged file when the
+        // connection that looked at it closes.
+        QTest::newRow("damaged table page, multi-user file, rows in its -wal")
+            << QString() << true << 2000 << "page" << quickCheck << true;
         QTest::newRow("damaged table page, encrypted")
-            << QString("geheim") << false << 2000 << "page" << quickCheck;
+            << QString("geheim") << false << 2000 << "page" << quickCheck << false;
         // Too large for the quick check: the header is what shows it.
         QTest::newRow("header counts a page less than the file holds")
-            << QString() << false << 40000 << "count" << QString("Database header");
+            << QString() << false << 40000 << "count" << QString("Database header") << false;
         QTest::newRow("intact, too large for the quick check")
-            << QString() << false << 40000 << QString() << QString();
+            << QString() << false << 40000 << QString() << QString() << false;
     }
 
     void damagedFileOpensReadOnly()
@@ -287,6 +292,7 @@ private slots:
         QFETCH(int, rows);
         QFETCH(QString, damage);
         QFETCH(QString, check);
+        QFETCH(bool, rowsInWal);
         ScopedDialogs seam;
         const QString file = path(QString("%1.sqlite").arg(QTest::currentDataTag()));
         qint64 pages = 0;
@@ -303,6 +309,13 @@ private slots:
                     .arg(rows)));
             pages = db.selectSQL("PRAGMA page_count")->idxField(1).integerValue();
         }
+        if (rowsInWal) {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            QVERIFY(db.connect());
+            QVERIFY(db.sqlExecute("INSERT INTO u VALUES ('in the wal')"));
+            closeWithoutCheckpoint(db);
+        }
         const bool small = pages * 4096 <= SQLiteDatabase::kQuickCheckBytes;
         QCOMPARE(small, rows == 2000);
         if (damage == "page")
@@ -310,8 +323,9 @@ private slots:
         else if (damage == "count")
             setPageCount(file, quint32(pages - 1));
         const QByteArray hash = hashOf(file);
+        const QByteArray walHash = hashOf(file + "-wal");
         const QStringList besides = sideFiles(file);
-        QVERIFY(besides.isEmpty());
+        QCOMPARE(besides.isEmpty(), !rowsInWal);
 
         const int before = errorLogCount();
         WindowDelvorant w;
@@ -339,6 +353,11 @@ private slots:
                  qPrintable(description));
         QVERIFY(w.MyDatabaseSQlite->isReadOnly());
         QVERIFY(!w.MyDatabaseSQlite->multiUser());
+        // The rows of the -wal are read from there.
+        RecordSetPtr walRows = w.SQLSelect("SELECT count(*) FROM u");
+        QVERIFY(walRows);
+        QCOMPARE(walRows->idxField(1).stringValue(), QString(rowsInWal ? "1" : "0"));
+        walRows.reset();
 
         // Edits fail through the error check; nothing reaches the file.
         QVERIFY(!w.SQLExecute("INSERT INTO u VALUES (1)", "Test.Edit"));
@@ -347,9 +366,13 @@ private slots:
         w.DatabaseClose();
         QCOMPARE(hashOf(file), hash);
         // Reading a multi-user file takes an empty -wal and the index of it (-shm)
-        // beside it; nothing is ever written into the -wal.
+        // beside it; nothing is ever written into the -wal, nor is a -wal that
+        // holds rows emptied into the file.
         QStringList after = sideFiles(file);
-        if (multiUser) {
+        if (rowsInWal) {
+            QCOMPARE(hashOf(file + "-wal"), walHash);
+            QCOMPARE(after, besides.filter("-wal ") + after.filter("-shm "));
+        } else if (multiUser) {
             QVERIFY2(after.removeAll("-wal 0") == 1, qPrintable(after.join(", ")));
             QCOMPARE(after.size(), 1);
             QVERIFY(after.first().startsWith("-shm "));

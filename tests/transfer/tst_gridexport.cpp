@@ -5,6 +5,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/fileholder.h"
 #include "transfer/windowexport.h"
 #include "transfer/windowimport.h"
 
@@ -684,6 +685,31 @@ private slots:
         exportTo(db_, 1, true, "UTF8");
         QCOMPARE((*seam_)->callsOf("message").size(), 1);
         QCOMPARE(query(db_, QString(), "SELECT count(*) FROM t"), QString("5"));
+    }
+
+    // Nor the place of a file another program has open: the user hears why, and
+    // the file stays as it was.
+    void refusesFileAnotherProgramHas()
+    {
+        openTable();
+        const QString path = dir_.filePath("theirs.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("their file");
+        }
+        {
+            FileHolder reader(path);
+            QVERIFY(reader.holds());
+            exportTo(path, 1, true, "UTF8");
+        }
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("The file is in use by another program."));
+        QVERIFY(notes.first().modalToWindow);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("their file"));
     }
 
     // What stops an export before any file is touched.

@@ -4,7 +4,9 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/fileholder.h"
 #include "support/progresswatch.h"
+#include "support/shellpeer.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace fixture;
@@ -44,6 +47,7 @@ const QString kSchema = QStringLiteral(
     " tag TEXT AS (upper(note)) STORED, note TEXT);"
     "INSERT INTO Priced (net, note) VALUES (10, 'a'), (NULL, 'b');"
     "CREATE VIEW v_small AS SELECT t FROM Small WHERE t NOT NULL;"
+    "CREATE VIEW [Order View] AS SELECT n, t AS [the text], b FROM [Order Items] WHERE id > 1;"
     "PRAGMA user_version = 3;");
 
 QByteArray readAll(const QString& path)
@@ -71,6 +75,21 @@ QString importWithShell(const QString& dump, const QString& target)
     return p.exitCode() == 0 ? out : QStringLiteral("exit %1: ").arg(p.exitCode()) + out;
 }
 
+// The three counts that `countsQuery` answers in one row, on the file `copy`
+// with `source` attached as "src": "a/b/c".
+QString countsInCopy(const QString& copy, const QString& source, const QString& countsQuery)
+{
+    SQLiteDatabase db;
+    db.setDatabaseFile(copy);
+    if (!db.connect() || !db.sqlExecute(QStringLiteral("ATTACH ? AS src"), {source}))
+        return QStringLiteral("error ") + db.errorMessage();
+    RecordSetPtr rs = db.selectSQL(countsQuery);
+    if (!rs)
+        return QStringLiteral("error ") + db.errorMessage();
+    return rs->idxField(1).stringValue() + '/' + rs->idxField(2).stringValue() + '/'
+           + rs->idxField(3).stringValue();
+}
+
 // How many records of the table in `copy` match the record with the same rowid
 // in `source` column by column, in value and storage class; and how many
 // records each file holds: "matching/copy/source".
@@ -80,18 +99,28 @@ QString comparison(const QString& copy, const QString& source, const QString& ta
     QStringList same;
     for (const QString& c : columns)
         same << QStringLiteral("c.%1 IS s.%1 AND typeof(c.%1) = typeof(s.%1)").arg(c);
-    SQLiteDatabase db;
-    db.setDatabaseFile(copy);
-    if (!db.connect() || !db.sqlExecute(QStringLiteral("ATTACH ? AS src"), {source}))
-        return QStringLiteral("error ") + db.errorMessage();
-    RecordSetPtr rs = db.selectSQL(
+    return countsInCopy(
+        copy, source,
         QStringLiteral("SELECT (SELECT count(*) FROM main.%1 c JOIN src.%1 s ON c.rowid = s.rowid "
                        "WHERE %2), (SELECT count(*) FROM main.%1), (SELECT count(*) FROM src.%1)")
             .arg(table, same.join(QStringLiteral(" AND "))));
-    if (!rs)
-        return QStringLiteral("error ") + db.errorMessage();
-    return rs->idxField(1).stringValue() + '/' + rs->idxField(2).stringValue() + '/'
-           + rs->idxField(3).stringValue();
+}
+
+// How the rows of the table or view in `copy` and in `source` differ, compared
+// column by column in value and storage class: "rows only in the copy/rows only
+// in the source/rows of the copy".
+QString rowDifferences(const QString& copy, const QString& source, const QString& table,
+                       const QString& columns)
+{
+    QStringList typed;
+    for (const QString& c : columns.split(QStringLiteral(", ")))
+        typed << c << QStringLiteral("typeof(%1)").arg(c);
+    const QString rows = QStringLiteral("SELECT %1 FROM %2.%3").arg(typed.join(", "));
+    return countsInCopy(
+        copy, source,
+        QStringLiteral("SELECT (SELECT count(*) FROM (%1 EXCEPT %2)), (SELECT count(*) FROM (%2 "
+                       "EXCEPT %1)), (SELECT count(*) FROM main.%3)")
+            .arg(rows.arg("main", table), rows.arg("src", table), table));
 }
 
 } // namespace
@@ -131,6 +160,21 @@ private:
     {
         seam.answerSaveFile(target);
         w.BevelButtonDumpTable()->click();
+    }
+
+    // Opens the database in the window, selects the table and clicks Dump Table
+    // with the save dialog answered by `target`; false when the table could not
+    // be selected for a dump.
+    static bool openAndDump(WindowDelvorant& w, ScriptedDialogs& seam, const QString& db,
+                            const QString& table, const QString& target)
+    {
+        if (!w.DatabaseOpen(db))
+            return false;
+        selectTable(w, table);
+        if (w.CurrentTable != table || !w.BevelButtonDumpTable()->isEnabled())
+            return false;
+        dump(w, seam, target);
+        return true;
     }
 
     static QStringList messages(ScriptedDialogs& seam)
@@ -173,26 +217,80 @@ private slots:
         const QString db = newDatabase();
         const QString folder = newFolder();
         WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(db));
-        selectTable(w, table);
-        QCOMPARE(w.CurrentTable, table);
-        QVERIFY(w.BevelButtonDumpTable()->isEnabled());
         const QString target = folder + "/dump.txt";
-        dump(w, *seam, target);
+        QVERIFY(openAndDump(w, *seam, db, table, target));
         QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
         QCOMPARE(seam->callsOf("saveFile").first().informative, table + " Dump.txt");
         QVERIFY(seam->unexpected.isEmpty());
 
         const QByteArray text = readAll(target);
         QVERIFY(text.startsWith("CREATE TABLE IF NOT EXISTS " + tableInSql.toUtf8()));
-        QVERIFY(text.endsWith(");\r\n"));
+        QVERIFY(text.endsWith(");\r\nRELEASE dump;\r\n"));
         QCOMPARE(text.count("\r\n"), text.count('\n'));
-        QVERIFY(!text.contains("BEGIN") && !text.contains("COMMIT"));
         const QString copy = folder + "/copy.sqlite";
         QCOMPARE(importWithShell(target, copy), QString());
         const QString rows = query(db, QString(), "SELECT count(*) FROM " + tableInSql);
         QCOMPARE(comparison(copy, db, tableInSql, columns), rows + '/' + rows + '/' + rows);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+    }
+
+    // A dump replays with one commit for all its records: in the sqlite3 shell,
+    // on a connection of this program, and dropped on a window's schema list,
+    // which runs a file that begins with CREATE TABLE as one script. A view's
+    // rows come back as a table of the view's name.
+    void replaysInOneTransaction_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("tableInSql");
+        QTest::addColumn<QString>("columns"); // compared in value and storage class
+        QTest::newRow("table") << "Order Items" << "[Order Items]" << "id, n, r, t, b, x";
+        QTest::newRow("view") << "Order View" << "[Order View]" << "n, [the text], b";
+    }
+
+    void replaysInOneTransaction()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, tableInSql);
+        QFETCH(QString, columns);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        const QString target = folder + "/dump.txt";
+        WindowDelvorant w;
+        QVERIFY(openAndDump(w, *seam, db, table, target));
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        const QByteArray text = readAll(target);
+        QVERIFY(text.startsWith("CREATE TABLE IF NOT EXISTS " + tableInSql.toUtf8() + " ("));
+        const QString rows = query(db, QString(), "SELECT count(*) FROM " + tableInSql);
+        const QString same = "0/0/" + rows;
+
+        const QString shellCopy = folder + "/shell.sqlite";
+        QCOMPARE(importWithShell(target, shellCopy), QString());
+        QCOMPARE(rowDifferences(shellCopy, db, tableInSql, columns), same);
+
+        const QString ownCopy = folder + "/own.sqlite";
+        {
+            SQLiteDatabase replay;
+            replay.setDatabaseFile(ownCopy);
+            QVERIFY(replay.createDatabaseFile());
+            CommitCount commits(replay);
+            QVERIFY2(replay.sqlExecute(QString::fromUtf8(text)), qPrintable(replay.errorMessage()));
+            QCOMPARE(commits.commits, 2); // the CREATE statement, then all records
+        }
+        QCOMPARE(rowDifferences(ownCopy, db, tableInSql, columns), same);
+
+        const QString droppedCopy = folder + "/dropped.sqlite";
+        QVERIFY(makeDatabase(droppedCopy, QString(), QString()));
+        {
+            WindowDelvorant other;
+            QVERIFY(other.DatabaseOpen(droppedCopy));
+            const int errors = errorLogCount();
+            other.DropImportData(target);
+            QCOMPARE(errorLogCount(), errors);
+            QVERIFY(rowNamed(other.schemaList(), table) >= 0);
+        }
+        QCOMPARE(rowDifferences(droppedCopy, db, tableInSql, columns), same);
+        QVERIFY(seam->unexpected.isEmpty());
     }
 
     // The file's exact text for a table, a view, a statement of the SQL field
@@ -204,24 +302,36 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("table") << "Small" << QString()
                                << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, "
-                                             "t TEXT);\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
-                                             "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n");
+                                             "t TEXT);\r\nSAVEPOINT dump;\r\n"
+                                             "INSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
+                                             "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n"
+                                             "RELEASE dump;\r\n");
         QTest::newRow("blanks only in the SQL field")
             << "Small" << " \t\r\n "
             << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, "
-                          "t TEXT);\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
-                          "INSERT INTO Small (id, t) VALUES (2, NULL);\r\n");
+                          "t TEXT);\r\nSAVEPOINT dump;\r\nINSERT INTO Small (id, t) VALUES (1, 'a');\r\n"
+                          "INSERT INTO Small (id, t) VALUES (2, NULL);\r\nRELEASE dump;\r\n");
         QTest::newRow("where clause") << "Order Items" << "SELECT id, n FROM [Order Items] WHERE id > 4"
                                       << QByteArray("CREATE TABLE IF NOT EXISTS [Order Items] (id INTEGER "
                                                     "PRIMARY KEY, n INTEGER, r REAL, t TEXT, b BLOB, x);\r\n"
+                                                    "SAVEPOINT dump;\r\n"
                                                     "INSERT INTO [Order Items] (id, n) VALUES (5, 7);\r\n"
-                                                    "INSERT INTO [Order Items] (id, n) VALUES (6, 8);\r\n");
+                                                    "INSERT INTO [Order Items] (id, n) VALUES (6, 8);\r\n"
+                                                    "RELEASE dump;\r\n");
+        // A view's rows go into a table of its name, without declared types.
         QTest::newRow("view") << "v_small" << QString()
-                              << QByteArray(";\r\nINSERT INTO v_small (t) VALUES ('a');\r\n");
+                              << QByteArray("CREATE TABLE IF NOT EXISTS v_small (t);\r\nSAVEPOINT dump;\r\n"
+                                            "INSERT INTO v_small (t) VALUES ('a');\r\nRELEASE dump;\r\n");
+        QTest::newRow("view with names that need quoting")
+            << "Order View" << "SELECT * FROM [Order View] WHERE n = 7"
+            << QByteArray("CREATE TABLE IF NOT EXISTS [Order View] (n, [the text], b);\r\n"
+                          "SAVEPOINT dump;\r\nINSERT INTO [Order View] (n, [the text], b) VALUES "
+                          "(7, '', X'0D0A27');\r\nRELEASE dump;\r\n");
         QTest::newRow("another table's columns")
             << "Small" << "SELECT * FROM Other"
             << QByteArray("CREATE TABLE IF NOT EXISTS Small (id INTEGER PRIMARY KEY, t TEXT);\r\n"
-                          "INSERT INTO Small (k, v) VALUES (5, 'five');\r\n");
+                          "SAVEPOINT dump;\r\nINSERT INTO Small (k, v) VALUES (5, 'five');\r\n"
+                          "RELEASE dump;\r\n");
         QTest::newRow("no records") << "Empty" << QString()
                                     << QByteArray("CREATE TABLE IF NOT EXISTS Empty (a);\r\n");
     }
@@ -412,6 +522,54 @@ private slots:
         QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
         QCOMPARE(readAll(target), QByteArray("old dump"));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+    }
+
+    // A file another program has open, a text file it reads or a database it
+    // works on, is not replaced: the user hears why, and the file stays as it was.
+    void refusesFileAnotherProgramHas_data()
+    {
+        QTest::addColumn<bool>("database");
+        QTest::newRow("text file another program reads") << false;
+        QTest::newRow("database another program has open") << true;
+    }
+
+    void refusesFileAnotherProgramHas()
+    {
+        QFETCH(bool, database);
+        ScopedDialogs seam;
+        const QString db = newDatabase();
+        const QString folder = newFolder();
+        const QString target = folder + (database ? "/theirs.sqlite" : "/dump.txt");
+        if (database)
+            QVERIFY(makeDatabase(target, QString(), "CREATE TABLE theirs (a); INSERT INTO theirs VALUES (1);"));
+        else
+            QVERIFY(writeAll(target, "their file"));
+        const QByteArray before = readAll(target);
+        WindowDelvorant w;
+        {
+            std::unique_ptr<ShellPeer> shell;
+            std::unique_ptr<FileHolder> reader;
+            if (database) {
+                shell = std::make_unique<ShellPeer>(target, QString());
+                QCOMPARE(shell->run("SELECT count(*) FROM theirs;"), QString("1"));
+            } else {
+                reader = std::make_unique<FileHolder>(target);
+                QVERIFY(reader->holds());
+            }
+            QVERIFY(openAndDump(w, *seam, db, "Small", target));
+            QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+            QVERIFY2(seam->callsOf("message").first().informative.contains("in use by another program"),
+                     qPrintable(seam->callsOf("message").first().informative));
+            if (shell)
+                QCOMPARE(shell->run("INSERT INTO theirs VALUES (2); SELECT count(*) FROM theirs;"),
+                         QString("2"));
+        }
+        if (database)
+            QCOMPARE(query(target, QString(), "SELECT group_concat(a) FROM theirs"), QString("1,2"));
+        else
+            QCOMPARE(readAll(target), before);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(target).fileName()});
     }
 
     // The open database file itself is never replaced by a dump.
