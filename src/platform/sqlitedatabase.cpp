@@ -1,4 +1,6 @@
 #include "platform/sqlitedatabase.h"
+
+#include "database/sqltext.h"
 #include "platform/recordset.h"
 #include "platform/sqliteinternal.h"
 
@@ -278,18 +280,6 @@ SQLiteDatabase::~SQLiteDatabase()
 }
 
 QString SQLiteDatabase::libraryVersion() { return QString::fromLatin1(sqlite3_libversion()); }
-
-QString SQLiteDatabase::unquoteName(const QString& name)
-{
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return name.mid(1, name.size() - 2);
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
-        QString inner = name.mid(1, name.size() - 2);
-        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return inner;
-    }
-    return name;
-}
 
 // Opens a handle on the file, keys it and reads the schema once: a wrong key or a
 // file that is no database shows here. Answers the engine's code, extended.
@@ -762,7 +752,7 @@ RecordSetPtr SQLiteDatabase::indexSchema(const QString& table)
 {
     return selectSQL(QStringLiteral("SELECT name AS IndexName FROM sqlite_master "
                                     "WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE"),
-                     {unquoteName(table)});
+                     {SqlText::unquotedName(table)});
 }
 
 RecordSetPtr SQLiteDatabase::fieldSchema(const QString& table)
@@ -770,5 +760,5 @@ RecordSetPtr SQLiteDatabase::fieldSchema(const QString& table)
     return selectSQL(QStringLiteral("SELECT name AS ColumnName, type AS FieldType, pk AS IsPrimary, "
                                     "\"notnull\" AS \"NotNull\", dflt_value AS DefaultValue "
                                     "FROM pragma_table_info(?1)"),
-                     {unquoteName(table)});
+                     {SqlText::unquotedName(table)});
 }

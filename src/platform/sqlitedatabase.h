@@ -240,9 +240,6 @@ public:
     // The raw handle, for column metadata and the like; null when not connected.
     sqlite3* handle() const { return conn_->db; }
 
-    // Undoes the quoting of a name written as [name] or "name" (with doubled quotes).
-    static QString unquoteName(const QString& name);
-
 private:
     enum class OpenMode { Existing, Create, ReadOnly };
     static constexpr int kDamaged = 11; // SQLITE_CORRUPT
