@@ -1,7 +1,7 @@
 #include "database/schematexts.h"
 
+#include "database/sqltext.h"
 #include "database/sqltokens.h"
-#include "schema/indexviewtexts.h"
 
 #include <QStringList>
 
@@ -134,7 +134,7 @@ QString viewExampleText(const QString& table, const QList<ViewColumn>& columns,
                         const QString& separator,
                         const std::function<QString(const QString&)>& quote)
 {
-    const auto name = [&quote](const QString& n) { return IndexViewTexts::nameInSql(n, quote); };
+    const auto name = [&quote](const QString& n) { return SqlText::nameInSql(n, quote); };
     const auto qualified = [&name](const QString& t, const QString& c) {
         return name(t) + QLatin1Char('.') + name(c);
     };

@@ -1,6 +1,7 @@
 #include "mainwindow/windowdelvorant.h"
 
 #include "app/windowerrorlog.h"
+#include "database/sqltext.h"
 
 #include <QFileInfo>
 
@@ -112,13 +113,7 @@ QString WindowDelvorant::GetTableWithQuotes(const QString& name) const
 {
     if (CurrentDatabase != kSQlite)
         return name;
-    // Bracket-quote unless the name itself holds a bracket; SQLite has no escape
-    // inside [ ], so such a name goes between double quotes, its own doubled.
-    if (!name.contains(QLatin1Char(']')))
-        return QLatin1Char('[') + name + QLatin1Char(']');
-    QString inner = name;
-    inner.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
+    return SqlText::bracketed(name);
 }
 
 QString WindowDelvorant::GetDatabaseName() const

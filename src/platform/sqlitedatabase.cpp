@@ -1,4 +1,6 @@
 #include "platform/sqlitedatabase.h"
+
+#include "database/sqltext.h"
 #include "platform/recordset.h"
 #include "platform/sqliteinternal.h"
 
@@ -96,12 +98,34 @@ bool blockedByOpenStatements(sqlite3* db, int rc)
     return message && std::strstr(message, "statements in progress");
 }
 
-// The authorizer of a connection that refuses transaction statements. The engine
-// reports END as COMMIT.
-int refuseTransactionStatements(void* context, int action, const char* operation, const char*,
-                                const char*, const char*)
+// Whether a pragma acts while its statement is only prepared: SQLCipher carries
+// out its own pragmas then, before any step. A key or rekey changes the key the
+// connection reads with or re-encrypts the file; a cipher setting such as
+// cipher_page_size or cipher_migrate leaves the connection unable to read it.
+bool actsWhilePrepared(const char* pragma)
+{
+    static const char* const named[] = {"key",       "rekey",    "hexkey",        "hexrekey",
+                                        "textkey",   "textrekey", "kdf_iter",     "fast_kdf_iter",
+                                        "rekey_cipher", "rekey_kdf_iter"};
+    if (!pragma)
+        return false;
+    for (const char* name : named)
+        if (sqlite3_stricmp(pragma, name) == 0)
+            return true;
+    return sqlite3_strnicmp(pragma, "cipher_", 7) == 0;
+}
+
+// The authorizer of every connection: it refuses transaction statements while
+// they are refused (the engine reports END as COMMIT), and, while a statement is
+// prepared only to be looked at, the pragmas that would act meanwhile.
+int authorize(void* context, int action, const char* operation, const char*, const char*,
+              const char*)
 {
     auto* conn = static_cast<Connection*>(context);
+    if (action == SQLITE_PRAGMA && conn->lookingOnly && actsWhilePrepared(operation)) {
+        conn->refusedLook = true;
+        return SQLITE_DENY;
+    }
     if (action != SQLITE_TRANSACTION || !conn->refuseTransactions)
         return SQLITE_OK;
     conn->refusedTransaction = operation ? QByteArray(operation) : QByteArray("BEGIN");
@@ -279,18 +303,6 @@ SQLiteDatabase::~SQLiteDatabase()
 
 QString SQLiteDatabase::libraryVersion() { return QString::fromLatin1(sqlite3_libversion()); }
 
-QString SQLiteDatabase::unquoteName(const QString& name)
-{
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-        return name.mid(1, name.size() - 2);
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"'))) {
-        QString inner = name.mid(1, name.size() - 2);
-        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
-        return inner;
-    }
-    return name;
-}
-
 // Opens a handle on the file, keys it and reads the schema once: a wrong key or a
 // file that is no database shows here. Answers the engine's code, extended.
 int SQLiteDatabase::openHandle(int flags, bool immutable, sqlite3** handle, QString* message)
@@ -369,8 +381,9 @@ bool SQLiteDatabase::open(OpenMode mode)
         return false;
     }
     conn_->db = db;
-    if (conn_->refuseTransactions)
-        sqlite3_set_authorizer(db, refuseTransactionStatements, conn_.get());
+    // Installed once: setting it again would expire the statements of record sets
+    // still being read.
+    sqlite3_set_authorizer(db, authorize, conn_.get());
     conn_->setOk();
     multiUser_ = false;
     if (immutable) {
@@ -437,9 +450,6 @@ void SQLiteDatabase::setTransactionStatementsRefused(bool refuse)
 {
     conn_->refuseTransactions = refuse;
     conn_->refusedTransaction.clear();
-    if (conn_->db)
-        sqlite3_set_authorizer(conn_->db, refuse ? refuseTransactionStatements : nullptr,
-                               refuse ? conn_.get() : nullptr);
 }
 
 bool SQLiteDatabase::setMultiUser(bool on)
@@ -579,11 +589,25 @@ bool SQLiteDatabase::isReadOnlyQuery(const QString& sql)
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
     }
-    const QByteArray text = sql.toUtf8();
+    // Only the first statement is ever prepared, and nothing in it may act while
+    // it is: a text that holds more is no query to run again.
+    const qsizetype first = SqlText::firstStatementEnd(sql);
+    if (!holdsNoStatement(sql.mid(first))) {
+        conn_->setOk();
+        return false;
+    }
+    const QByteArray text = sql.left(first).toUtf8();
     const char* end = text.constData() + text.size();
     const char* next = end;
     sqlite3_stmt* stmt = nullptr;
+    conn_->lookingOnly = true;
+    conn_->refusedLook = false;
     const int rc = sqlite3_prepare_v2(conn_->db, text.constData(), int(text.size()), &stmt, &next);
+    conn_->lookingOnly = false;
+    if (rc != SQLITE_OK && conn_->refusedLook) {
+        conn_->setOk();
+        return false;
+    }
     if (rc != SQLITE_OK) {
         conn_->setErrorFromHandle(rc);
         return false;
@@ -609,32 +633,13 @@ bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
     }
-    const QByteArray text = sql.toUtf8();
-    const char* end = text.constData() + text.size();
-    const char* tail = text.constData();
-    int statements = 0;
-    // Only preparing, never stepping: what follows the first statement is looked
-    // at, not run.
-    while (tail < end) {
-        sqlite3_stmt* stmt = nullptr;
-        const char* next = tail;
-        const int rc = sqlite3_prepare_v2(conn_->db, tail, int(end - tail), &stmt, &next);
-        if (rc != SQLITE_OK) {
-            conn_->setErrorFromHandle(rc);
-            return false;
-        }
-        if (!stmt && next < end) {
-            conn_->setError(SQLITE_ERROR, kNulInText);
-            return false;
-        }
-        if (stmt) {
-            sqlite3_finalize(stmt);
-            if (++statements > 1) {
-                conn_->setError(SQLITE_ERROR, QStringLiteral("more than one statement"));
-                return false;
-            }
-        }
-        tail = next;
+    // What follows the first statement is told from the text's tokens, never
+    // prepared: preparing it would already act on it.
+    const QString rest = sql.mid(SqlText::firstStatementEnd(sql));
+    if (!holdsNoStatement(rest)) {
+        conn_->setError(SQLITE_ERROR, rest.contains(QChar(0)) ? kNulInText
+                                                               : QStringLiteral("more than one statement"));
+        return false;
     }
     return sqlExecute(sql);
 }
@@ -762,7 +767,7 @@ RecordSetPtr SQLiteDatabase::indexSchema(const QString& table)
 {
     return selectSQL(QStringLiteral("SELECT name AS IndexName FROM sqlite_master "
                                     "WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE"),
-                     {unquoteName(table)});
+                     {SqlText::unquotedName(table)});
 }
 
 RecordSetPtr SQLiteDatabase::fieldSchema(const QString& table)
@@ -770,5 +775,5 @@ RecordSetPtr SQLiteDatabase::fieldSchema(const QString& table)
     return selectSQL(QStringLiteral("SELECT name AS ColumnName, type AS FieldType, pk AS IsPrimary, "
                                     "\"notnull\" AS \"NotNull\", dflt_value AS DefaultValue "
                                     "FROM pragma_table_info(?1)"),
-                     {unquoteName(table)});
+                     {SqlText::unquotedName(table)});
 }

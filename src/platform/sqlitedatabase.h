@@ -38,6 +38,10 @@ struct Connection
     // they are prepared; the last one refused ("BEGIN", "COMMIT" or "ROLLBACK").
     bool refuseTransactions = false;
     QByteArray refusedTransaction;
+    // While set, a statement is prepared only to be looked at: pragmas that act
+    // while they are prepared are refused, and refusedLook tells that one was.
+    bool lookingOnly = false;
+    bool refusedLook = false;
     // Table copy: asked every so many engine steps while set; answering true
     // interrupts the running statement.
     std::function<bool()> progress;
@@ -172,12 +176,17 @@ public:
     // the engine reads them: running it would run no statement at all.
     static bool holdsNoStatement(const QString& sql);
     // Runs the text only when it holds exactly one statement; a second statement
-    // after it refuses the whole text (SQLITE_ERROR) and runs nothing.
+    // after it refuses the whole text (SQLITE_ERROR) and runs nothing. The
+    // statements are told apart by the text's tokens (SqlText::firstStatementEnd):
+    // nothing after the first one is handed to the engine, not even to be
+    // prepared, which would already carry out a key pragma.
     bool sqlExecuteSingle(const QString& sql);
     // Table dump and grid reloads: whether the text holds exactly one statement
     // that answers rows and changes nothing (the engine's own read-only judgement,
-    // so no BEGIN, ATTACH or PRAGMA setting either). Only prepared, never run. A text the
-    // engine cannot prepare leaves its error; a refused one leaves no error.
+    // so no BEGIN, ATTACH or PRAGMA setting either). Only that one statement is
+    // prepared, never run, and a pragma that acts while it is prepared (SQLCipher's
+    // key and cipher pragmas) is refused before it can. A text the engine cannot
+    // prepare leaves its error; a refused one leaves no error.
     bool isReadOnlyQuery(const QString& sql);
     bool commit();
     bool rollback();
@@ -240,9 +249,6 @@ public:
 
     // The raw handle, for column metadata and the like; null when not connected.
     sqlite3* handle() const { return conn_->db; }
-
-    // Undoes the quoting of a name written as [name] or "name" (with doubled quotes).
-    static QString unquoteName(const QString& name);
 
 private:
     enum class OpenMode { Existing, Create, ReadOnly };

@@ -4,6 +4,7 @@
 #include "app/helpers.h"
 #include "app/moduleglobal.h"
 #include "controls/textareacode.h"
+#include "database/sqltext.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
 #include "schema/fieldgrid.h"
@@ -121,7 +122,7 @@ void DialogFrame::runSheet() { dialogs().exec(this); }
 
 bool DialogFrame::typeRefused(const QString& column, const QString& type)
 {
-    if (TableTexts::isColumnType(type))
+    if (SqlText::isColumnType(type))
         return false;
     dialogs().message(this, QMessageBox::Warning, TableTexts::typeRefusedText(column),
                       TableTexts::typeRefusedExplanation(type));

@@ -69,7 +69,7 @@ protected:
     // Ends the sheet; OK and Cancel call it after setting their result.
     void closeSheet(bool accepted);
     // OK of a dialog that writes column types: true, after a note, when the
-    // column's type is no column type (TableTexts::isColumnType); the sheet then
+    // column's type is no column type (SqlText::isColumnType); the sheet then
     // stays open for it to be mended.
     bool typeRefused(const QString& column, const QString& type);
 

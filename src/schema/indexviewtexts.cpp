@@ -1,13 +1,8 @@
 #include "schema/indexviewtexts.h"
 
-#include "mainwindow/grids/gridmodel.h"
+#include <QList>
 
 namespace IndexViewTexts {
-
-QString nameInSql(const QString& name, const QuoteName& quote)
-{
-    return GridTexts::isBareName(name) ? name : quote(name);
-}
 
 QString proposedIndexName(const QString& table, const QString& field)
 {
@@ -19,13 +14,13 @@ QString createIndexStatement(bool unique, const QString& index, const QString& t
 {
     return (unique ? QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ")
                    : QStringLiteral("CREATE INDEX IF NOT EXISTS "))
-           + (index.isEmpty() ? QString() : nameInSql(index, quote)) + QStringLiteral(" ON ")
-           + quote(table) + QStringLiteral(" (") + nameInSql(column, quote) + QLatin1Char(')');
+           + (index.isEmpty() ? QString() : SqlText::nameInSql(index, quote)) + QStringLiteral(" ON ")
+           + quote(table) + QStringLiteral(" (") + SqlText::nameInSql(column, quote) + QLatin1Char(')');
 }
 
 QString dropViewStatement(const QString& view, const QuoteName& quote)
 {
-    return QStringLiteral("DROP VIEW IF EXISTS ") + nameInSql(view, quote) + QLatin1Char(';');
+    return QStringLiteral("DROP VIEW IF EXISTS ") + SqlText::nameInSql(view, quote) + QLatin1Char(';');
 }
 
 QString triggerSizeText(const QString& sql)

@@ -1,18 +1,15 @@
 #pragma once
 
+#include "database/sqltext.h"
+
 #include <QString>
-#include <functional>
 
 // The texts of the index dialog, the view editor and the trigger viewer: plain
 // functions of values. The dialogs gather the values and run or show the texts.
 namespace IndexViewTexts {
 
 // The quoting of a name that cannot stand bare: the main window's GetTableWithQuotes.
-using QuoteName = std::function<QString(const QString&)>;
-
-// A name as it goes into a statement: bare when it is a plain identifier and no SQL
-// keyword (the rule the grids use for their column names), otherwise quoted.
-QString nameInSql(const QString& name, const QuoteName& quote);
+using QuoteName = SqlText::QuoteName;
 
 // The index name the dialog proposes: "IDX_" + table + "_" + field, both unchanged.
 QString proposedIndexName(const QString& table, const QString& field);

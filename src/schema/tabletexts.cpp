@@ -1,26 +1,9 @@
 #include "schema/tabletexts.h"
 
 #include "app/moduleglobal.h"
-#include "mainwindow/grids/gridmodel.h"
-
-#include <QRegularExpression>
+#include "database/sqltext.h"
 
 namespace TableTexts {
-
-bool isColumnType(const QString& type)
-{
-    // Blanks as the engine knows them, but no line breaks; words separated by
-    // blanks, so that no text can be read as words in more than one way; a
-    // number as the engine writes one, with an optional sign.
-    static const QString blank = QStringLiteral("[ \\t]");
-    static const QString word = QStringLiteral("[\\p{L}_][\\p{L}\\p{N}_]*");
-    static const QString number = QStringLiteral(
-        "[+-]?[ \\t]*(?:0[xX][0-9a-fA-F]+|(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)");
-    static const QString size = QStringLiteral("\\(%1*%2%1*(?:,%1*%2%1*)?\\)").arg(blank, number);
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(
-        QStringLiteral("%1*(?:%2(?:%1+%2)*%1*(?:%3%1*)?)?").arg(blank, word, size)));
-    return shape.match(type).hasMatch();
-}
 
 QString typeRefusedText(const QString& column)
 {
@@ -38,7 +21,7 @@ QString typeRefusedExplanation(const QString& type)
 
 QString columnName(const QString& name, const QuoteName& quote)
 {
-    return name.isEmpty() ? name : IndexViewTexts::nameInSql(name, quote);
+    return name.isEmpty() ? name : SqlText::nameInSql(name, quote);
 }
 
 QString defaultClause(const QString& value)
@@ -47,7 +30,7 @@ QString defaultClause(const QString& value)
         return QString();
     if (ModuleGlobal::ArrayDefaultCommandos.contains(value))
         return QStringLiteral(" DEFAULT ") + value;
-    return QStringLiteral(" DEFAULT ") + GridTexts::literal(value);
+    return QStringLiteral(" DEFAULT ") + SqlText::literal(value);
 }
 
 QString columnText(const FieldRow& row, const QuoteName& quote)

@@ -23,7 +23,7 @@ struct FieldRow
     QString defaultValue;
 };
 
-// A column name as it stands in a statement (IndexViewTexts::nameInSql). The
+// A column name as it stands in a statement (SqlText::nameInSql). The
 // empty name stays empty, so that the engine refuses the statement rather than
 // creating a column without a name.
 QString columnName(const QString& name, const QuoteName& quote);
@@ -33,16 +33,10 @@ QString columnName(const QString& name, const QuoteName& quote);
 // literal with its single quotes doubled. The empty value gives no clause.
 QString defaultClause(const QString& value);
 
-// Whether a text is a column type: empty, or one or more words of letters,
-// digits and underscores (none beginning with a digit), optionally followed by
-// one size in parentheses of one or two signed numbers, "VARCHAR(80)",
-// "DECIMAL(10, 2)". Every dialog that writes a type checks it here first, so a
+// The note for a column whose type is no column type (SqlText::isColumnType),
+// and its explanation. Every dialog that writes a type checks it first, so a
 // type read from a file or typed by the user cannot reach beyond its column's
-// definition. Words such as UNIQUE or NOT NULL pass: typed into the type they
-// add their clause to the column, as users write them there.
-bool isColumnType(const QString& type);
-
-// The note for a column whose type is refused, and its explanation.
+// definition.
 QString typeRefusedText(const QString& column);
 QString typeRefusedExplanation(const QString& type);
 

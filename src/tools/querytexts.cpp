@@ -1,6 +1,6 @@
 #include "tools/querytexts.h"
 
-#include "mainwindow/grids/gridmodel.h"
+#include "database/sqltext.h"
 #include "relations/relationrows.h"
 
 namespace QueryTexts {
@@ -11,14 +11,6 @@ QString fromColumns(const QString& columns, const Query& query, const QuoteName&
 {
     return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + quote(query.table)
            + whereClause(query.conditions, quote);
-}
-
-// The value inside single quotes, its own single quotes doubled, without the
-// enclosing quotes: the LIKE patterns put their wildcards around it.
-QString doubled(const QString& value)
-{
-    QString out = value;
-    return out.replace(QLatin1Char('\''), QLatin1String("''"));
 }
 
 } // namespace
@@ -45,7 +37,7 @@ QString comparison(const QString& name, const QString& value)
             index = i;
     switch (index) {
     case 0:
-        return QStringLiteral(" = ") + GridTexts::literal(value);
+        return QStringLiteral(" = ") + SqlText::literal(value);
     case 1:
         return QStringLiteral(" != ") + value;
     case 2:
@@ -57,11 +49,11 @@ QString comparison(const QString& name, const QString& value)
     case 5:
         return QStringLiteral(" <= ") + value;
     case 6:
-        return QStringLiteral(" LIKE '%") + doubled(value) + QStringLiteral("%'");
+        return QStringLiteral(" LIKE ") + SqlText::literal(QLatin1Char('%') + value + QLatin1Char('%'));
     case 7:
-        return QStringLiteral(" LIKE '") + doubled(value) + QStringLiteral("%'");
+        return QStringLiteral(" LIKE ") + SqlText::literal(value + QLatin1Char('%'));
     case 8:
-        return QStringLiteral(" LIKE '%") + doubled(value) + QLatin1Char('\'');
+        return QStringLiteral(" LIKE ") + SqlText::literal(QLatin1Char('%') + value);
     default:
         return QString();
     }
@@ -73,7 +65,7 @@ QString columnPart(const Query& query, const QuoteName& quote)
         return QStringLiteral("*");
     QStringList names;
     for (const QString& name : query.tickedColumns)
-        names << IndexViewTexts::nameInSql(name, quote);
+        names << SqlText::nameInSql(name, quote);
     return names.join(QLatin1Char(','));
 }
 
@@ -84,7 +76,7 @@ QString whereClause(const QList<Condition>& conditions, const QuoteName& quote)
         const Condition& c = conditions.at(i);
         out += i == 0 ? QStringLiteral(" WHERE ")
                       : QLatin1Char(' ') + c.op.toUpper() + QLatin1Char(' ');
-        out += IndexViewTexts::nameInSql(RelationRows::withoutKeyMarker(c.field), quote);
+        out += SqlText::nameInSql(RelationRows::withoutKeyMarker(c.field), quote);
         out += comparison(c.comparison, c.value);
     }
     return out;
@@ -97,7 +89,7 @@ QString selectStatement(const Query& query, const QuoteName& quote)
 
 QString selectWithRowid(const Query& query, const QString& rowidName, const QuoteName& quote)
 {
-    return fromColumns(IndexViewTexts::nameInSql(rowidName, quote) + QStringLiteral(", ")
+    return fromColumns(SqlText::nameInSql(rowidName, quote) + QStringLiteral(", ")
                            + columnPart(query, quote),
                        query, quote);
 }

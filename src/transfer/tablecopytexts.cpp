@@ -1,5 +1,7 @@
 #include "transfer/tablecopytexts.h"
 
+#include "database/sqltext.h"
+
 #include <QStringList>
 
 namespace TableCopyTexts {
@@ -7,6 +9,12 @@ namespace TableCopyTexts {
 namespace {
 
 const QChar kSeparator(1);
+
+bool isUntyped(const FieldDefinition& row)
+{
+    return FieldDefinitionTexts::isIncluded(row) && row.type == row.sourceType
+           && !SqlText::isTypeName(row.type);
+}
 
 } // namespace
 
@@ -72,6 +80,35 @@ QString changedTypeColumn(const QList<FieldDefinition>& rows)
     return QString();
 }
 
+QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows)
+{
+    QList<FieldDefinition> untyped;
+    for (const FieldDefinition& row : rows)
+        if (isUntyped(row))
+            untyped << row;
+    return untyped;
+}
+
+QString untypedText(const QList<FieldDefinition>& rows)
+{
+    QStringList names;
+    for (const FieldDefinition& row : rows)
+        names << QLatin1Char('"') + row.name + QLatin1Char('"');
+    if (names.size() == 1)
+        return QStringLiteral("The column ") + names.first()
+               + QStringLiteral(" is copied without its type.");
+    return QStringLiteral("The columns ") + names.join(QStringLiteral(", "))
+           + QStringLiteral(" are copied without their types.");
+}
+
+QString untypedExplanation(const QString& type)
+{
+    return QStringLiteral("A type read from the table, such as ") + type
+           + QStringLiteral(", would not stand as a type in the copy's definition: its words would "
+                            "add constraints that the source column does not have. The copy's "
+                            "column takes no type, and the values are copied as they are stored.");
+}
+
 QString notStrictExplanation(const QString& column)
 {
     return QStringLiteral("The column \"") + column
@@ -89,9 +126,12 @@ CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
     d.table = table;
     d.copyRecords = copyRecords;
     d.rows = rows;
-    d.includedRows = FieldDefinitionTexts::includedRows(rows);
-    d.strict = strictSource && changedTypeColumn(rows).isEmpty();
-    d.createTable = FieldDefinitionTexts::copyTableStatement(table, rows, quote, withoutRowid, d.strict);
+    for (FieldDefinition& row : d.rows)
+        if (isUntyped(row))
+            row.type.clear();
+    d.includedRows = FieldDefinitionTexts::includedRows(d.rows);
+    d.strict = strictSource && changedTypeColumn(d.rows).isEmpty();
+    d.createTable = FieldDefinitionTexts::copyTableStatement(table, d.rows, quote, withoutRowid, d.strict);
     return d;
 }
 

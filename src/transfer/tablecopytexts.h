@@ -66,6 +66,18 @@ QString changedTypeColumn(const QList<FieldDefinition>& rows);
 inline const QString kNotStrictText = QStringLiteral("The copy will not be STRICT.");
 QString notStrictExplanation(const QString& column);
 
+// The included rows whose type is still the one read from the source and is no
+// type name (SqlText::isTypeName): written into the copy's definition its words
+// would add constraints the source column does not have ("x UNIQUE ON CONFLICT
+// REPLACE", declared as a quoted type, would keep one row of many). Such a
+// column is copied without a type; a type typed in its place is the user's.
+QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows);
+
+// The note on a copy that leaves out such types, for their rows, and its
+// explanation for the first one's type.
+QString untypedText(const QList<FieldDefinition>& rows);
+QString untypedExplanation(const QString& type);
+
 // What the copy dialog answers on OK.
 struct CopyDescriptor
 {
@@ -81,6 +93,7 @@ struct CopyDescriptor
     QString createTable;
 };
 
+// A column of untypedRows goes without a type, in `rows` as in the statement.
 // A source WITHOUT ROWID gives a copy WITHOUT ROWID. A STRICT source gives a
 // STRICT copy while every column of the copy keeps its declared type
 // (changedTypeColumn), so that the values keep their types; otherwise an

@@ -4,6 +4,7 @@
 #include "app/helpers.h"
 #include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
+#include "database/sqltext.h"
 #include "platform/dialogseam.h"
 #include "platform/recordset.h"
 #include "schema/indexviewtexts.h"
@@ -84,7 +85,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     const IndexViewTexts::QuoteName quote = [this](const QString& name) {
         return GetTableWithQuotes(name);
     };
-    const QString tableInSql = IndexViewTexts::nameInSql(table, quote);
+    const QString tableInSql = SqlText::nameInSql(table, quote);
     // A field holding only blanks is an empty field: the whole table.
     const QString dataQuery =
         sql.trimmed().isEmpty() ? DumpTexts::defaultDataQuery(tableInSql) : sql;
@@ -160,7 +161,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         if (generated.contains(data->columnName(column).toLower()))
             continue;
         written << column;
-        columns << IndexViewTexts::nameInSql(data->columnName(column), quote);
+        columns << SqlText::nameInSql(data->columnName(column), quote);
     }
     const QByteArray start = DumpTexts::insertStart(tableInSql, columns);
 

@@ -2,6 +2,7 @@
 
 #include "app/filetypes.h"
 #include "app/helpers.h"
+#include "database/sqltext.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "platform/dialogseam.h"
@@ -89,7 +90,7 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
         for (int k = 0; k < result.filledColumns(); ++k) {
             const QString heading = result.heading(k);
             columns << (!result.isWritableColumn(k) ? QString()
-                        : GridTexts::isBareName(heading) ? heading
+                        : SqlText::isBareName(heading) ? heading
                                                          : GetTableWithQuotes(heading));
         }
         longValues = std::make_unique<LongValueReader>(*MyDatabaseSQlite, result,

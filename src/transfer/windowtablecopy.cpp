@@ -104,6 +104,11 @@ void WindowTableCopy::PushButton1_Action()
         dialogs().message(this, QMessageBox::Information, TableCopyTexts::kNotStrictText,
                           TableCopyTexts::notStrictExplanation(
                               TableCopyTexts::changedTypeColumn(OptionString->rows)));
+    // A type read from the file that would read as constraints is left out.
+    const QList<FieldDefinition> untyped = TableCopyTexts::untypedRows(listboxFields_->rows());
+    if (!untyped.isEmpty())
+        dialogs().message(this, QMessageBox::Information, TableCopyTexts::untypedText(untyped),
+                          TableCopyTexts::untypedExplanation(untyped.first().type));
     closeSheet(true);
 }
 

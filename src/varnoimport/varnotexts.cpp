@@ -1,5 +1,7 @@
 #include "varnoimport/varnotexts.h"
 
+#include "database/sqltext.h"
+
 #include <limits>
 
 namespace VARNOtoSQlite {
@@ -109,19 +111,12 @@ qint64 LeadingNumber(const QString& text, qint64 bound)
     return negative ? -value : value;
 }
 
-QString QuotedIdentifier(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
 QString CreateTableStatement(const QString& table, const QList<FieldDefinition>& fields)
 {
-    QString sql = QStringLiteral("CREATE TABLE ") + QuotedIdentifier(table)
+    QString sql = QStringLiteral("CREATE TABLE ") + SqlText::doubleQuoted(table)
                   + QStringLiteral(" (rowid INTEGER PRIMARY KEY, VARNOuuid TEXT");
     for (const FieldDefinition& field : fields)
-        sql += QLatin1Char(',') + QuotedIdentifier(field.column) + QLatin1Char(' ')
+        sql += QLatin1Char(',') + SqlText::doubleQuoted(field.column) + QLatin1Char(' ')
                + SqlType(field.serverType, field.length);
     return sql + QLatin1Char(')');
 }
@@ -194,11 +189,11 @@ QString InsertStatement(const QString& table, const QStringList& columns, int va
 {
     QStringList quoted;
     for (const QString& column : columns)
-        quoted << QuotedIdentifier(column);
+        quoted << SqlText::doubleQuoted(column);
     QStringList parameters;
     for (int i = 0; i < valueCount; ++i)
         parameters << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO ") + QuotedIdentifier(table) + QStringLiteral(" (")
+    return QStringLiteral("INSERT INTO ") + SqlText::doubleQuoted(table) + QStringLiteral(" (")
            + quoted.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + parameters.join(QLatin1Char(','))
            + QLatin1Char(')');
 }

@@ -53,9 +53,6 @@ QString SqlType(const QString& serverType, qint64 length);
 // not begin with a number or its magnitude is above `bound`.
 qint64 LeadingNumber(const QString& text, qint64 bound);
 
-// A name between double quotes, its own double quotes doubled.
-QString QuotedIdentifier(const QString& name);
-
 // The mirrored table's CREATE TABLE: rowid and VARNOuuid, then one column per field.
 QString CreateTableStatement(const QString& table, const QList<FieldDefinition>& fields);
 

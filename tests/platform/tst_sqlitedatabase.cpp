@@ -532,6 +532,55 @@ private slots:
         db.close();
         QCOMPARE(summary(file, QString()), QStringLiteral("alpha,beta,gamma|7|4242"));
     }
+
+    // Looking at a text acts on nothing: SQLCipher carries out its key pragmas
+    // and its cipher settings while a statement is only prepared. The count of
+    // statements and the read-only test refuse such texts: the file keeps its
+    // key and the connection goes on reading it.
+    void lookingRunsNothing_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("sql");
+        const QString key = "old key";
+        QTest::newRow("single: rekey after a statement") << "single" << key << "SELECT 1; PRAGMA rekey = 'other'";
+        QTest::newRow("single: key after a statement, plain file")
+            << "single" << QString() << "SELECT 1; PRAGMA key = 'other'";
+        QTest::newRow("single: cipher setting after a statement")
+            << "single" << key << "SELECT 1; PRAGMA cipher_page_size = 1024";
+        QTest::newRow("read-only: rekey") << "readonly" << key << "PRAGMA rekey = 'other'";
+        QTest::newRow("read-only: rekey, schema and letter case")
+            << "readonly" << key << "  pragma main.ReKey = 'other' ; ";
+        QTest::newRow("read-only: hexrekey") << "readonly" << key << "PRAGMA hexrekey = '6f74686572'";
+        QTest::newRow("read-only: key, plain file") << "readonly" << QString() << "PRAGMA key = 'other'";
+        QTest::newRow("read-only: cipher setting") << "readonly" << key << "PRAGMA cipher_page_size = 1024";
+        QTest::newRow("read-only: migration") << "readonly" << key << "PRAGMA cipher_migrate";
+        QTest::newRow("read-only: rekey after a statement")
+            << "readonly" << key << "SELECT 1; PRAGMA rekey = 'other'";
+    }
+
+    void lookingRunsNothing()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, key);
+        QFETCH(QString, sql);
+        static int files = 0;
+        const QString file = path(QStringLiteral("looking%1.sqlite").arg(++files));
+        makeSample(file, key);
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        db.setEncryptionKey(key);
+        QVERIFY(db.connect());
+        QVERIFY(!(call == "single" ? db.sqlExecuteSingle(sql) : db.isReadOnlyQuery(sql)));
+        // The read-only test refuses such a text; it is no failure of the engine's.
+        QVERIFY(call == "single" || !db.error());
+        RecordSetPtr rs = db.selectSQL("SELECT group_concat(name, ',') FROM t");
+        QVERIFY2(rs, qPrintable(db.errorMessage()));
+        QCOMPARE(rs->idxField(1).stringValue(), QStringLiteral("alpha,beta,gamma"));
+        rs.reset();
+        db.close();
+        QCOMPARE(summary(file, key), QStringLiteral("alpha,beta,gamma|7|4242"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSQLiteDatabase)

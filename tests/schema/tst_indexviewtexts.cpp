@@ -1,4 +1,4 @@
-#include "mainwindow/grids/gridmodel.h"
+#include "database/sqltext.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/sqlitedatabase.h"
 #include "schema/indexviewtexts.h"
@@ -108,14 +108,14 @@ private slots:
         if (!runs)
             return;
         // The index stands on the table's column under exactly the typed name.
-        const QString indexName = GridTexts::literal(index);
+        const QString indexName = SqlText::literal(index);
         QCOMPARE(fixture::query(file(), QString(),
                                 "SELECT tbl_name || '|' || (SELECT name FROM pragma_index_info("
                                     + indexName + ")) FROM sqlite_master WHERE type = 'index' "
                                     "AND name = " + indexName),
                  table + "|" + column);
         QCOMPARE(fixture::query(file(), QString(),
-                                "SELECT \"unique\" FROM pragma_index_list(" + GridTexts::literal(table)
+                                "SELECT \"unique\" FROM pragma_index_list(" + SqlText::literal(table)
                                     + ") WHERE name = " + indexName),
                  QString(unique ? "1" : "0"));
     }
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(sql, expected);
         QVERIFY(window_->MyDatabaseSQlite->sqlExecute(sql));
         QCOMPARE(fixture::query(file(), QString(),
-                                "SELECT count(*) FROM sqlite_master WHERE name = " + GridTexts::literal(view)),
+                                "SELECT count(*) FROM sqlite_master WHERE name = " + SqlText::literal(view)),
                  QString("0"));
     }
 

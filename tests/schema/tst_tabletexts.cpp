@@ -1,3 +1,4 @@
+#include "database/sqltext.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/sqltabpanel.h"
 #include "schema/tabletexts.h"
@@ -110,7 +111,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(QString, column);
-        QCOMPARE(isColumnType(type), !column.isEmpty());
+        QCOMPARE(SqlText::isColumnType(type), !column.isEmpty());
         if (column.isEmpty())
             return;
         const QString file = dir_.filePath(QString::number(++files_) + ".sqlite");

@@ -1,4 +1,5 @@
 #include "controls/textareacode.h"
+#include "database/sqltext.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "schema/windowview.h"
@@ -151,6 +152,53 @@ private slots:
         QCOMPARE(w.schemaList()->topLevelItem(0), firstRow); // not rebuilt
         QVERIFY(w.MyDatabaseSQlite->isConnected());
         QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    // A view's stored text that carries a key pragma after the view (written
+    // with writable_schema), opened in the editor and saved unchanged: the save
+    // is refused and logged, and nothing after the view runs, not even while the
+    // text is looked at. The file keeps its key and the connection its use.
+    void craftedViewTextRunsNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("hidden");
+        QTest::newRow("rekey in an encrypted file") << "schluessel" << "PRAGMA rekey='pwned'";
+        QTest::newRow("key in a plain file") << QString() << "PRAGMA key='pwned'";
+    }
+    void craftedViewTextRunsNothing()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, hidden);
+        ScopedDialogs seam;
+        const QString file = newFile(key);
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            db.setEncryptionKey(key);
+            QVERIFY(db.connect());
+            QVERIFY(db.sqlExecute("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || "
+                                  + SqlText::literal("; " + hidden)
+                                  + " WHERE name = 'v_orders'; PRAGMA writable_schema = OFF"));
+            db.close();
+        }
+        const QString before = views(file, key);
+        QVERIFY(before.contains(hidden));
+        WindowDelvorant w;
+        if (!key.isEmpty())
+            answerPassword(*seam, key, "OK", "Cancel");
+        QVERIFY(w.DatabaseOpen(file));
+        QString shown;
+        answerSave(*seam, "v_orders", QString(), &shown);
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "v_orders"));
+        const int errors = errorLogCount();
+        w.ListboxTabellen_DoubleClick();
+        QCOMPARE(shown, "CREATE VIEW v_orders AS SELECT id FROM Orders; " + hidden);
+        QCOMPARE(errorLogCount(), errors + 1);
+        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowView.Save.CreateView"));
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(firstColumn(*w.MyDatabaseSQlite, "SELECT count(*) FROM Orders"), QString("2"));
+        w.MyDatabaseSQlite->close();
+        QCOMPARE(views(file, key), before);
     }
 
     // A BEGIN that fails is logged and nothing runs: here the connection is already

@@ -288,6 +288,55 @@ private slots:
         QCOMPARE(errorLogCount(), logged);
     }
 
+    // A type read from the file whose words would read as constraints in the
+    // copy's definition (declared as a quoted type): the copy's column goes
+    // without the type, OK says so, and every row is copied. Within the file and
+    // dragged into another; a type typed in its place is kept.
+    void typesThatReadAsConstraints_data()
+    {
+        QTest::addColumn<bool>("drag");
+        QTest::addColumn<QString>("typed");  // the type typed into the grid, or none
+        QTest::addColumn<QString>("columns"); // the copy's columns as the engine reports them
+        QTest::newRow("duplicated") << false << QString() << "a::0:-:0,b:INTEGER:0:-:0,c::0:-:0";
+        QTest::newRow("dragged into another file") << true << QString() << "a::0:-:0,b:INTEGER:0:-:0,c::0:-:0";
+        QTest::newRow("a type typed in its place") << false << "NUMERIC" << "a:NUMERIC:0:-:0,b:INTEGER:0:-:0,c::0:-:0";
+    }
+
+    void typesThatReadAsConstraints()
+    {
+        QFETCH(bool, drag);
+        QFETCH(QString, typed);
+        QFETCH(QString, columns);
+        const QString source = newDatabase(
+            QString(), "CREATE TABLE t (a \"x UNIQUE ON CONFLICT REPLACE\", b INTEGER, c \"TEXT NOT NULL\");"
+                       "INSERT INTO t VALUES (1, 1, 'x'), (1, 2, 'y'), (1, 3, 'z');");
+        const QString target = drag ? newDatabase(QString(), "CREATE TABLE other (x)") : source;
+        ScopedDialogs seam;
+        WindowDelvorant from;
+        WindowDelvorant to;
+        QVERIFY(from.DatabaseOpen(source));
+        QVERIFY(!drag || to.DatabaseOpen(target));
+        answerCopy(*seam, [&](WindowTableCopy* d) {
+            renameTo(d, "t2");
+            if (!typed.isEmpty())
+                d->ListboxFields()->setCellText(0, FieldDefinitionGrid::Fieldtype, typed);
+        });
+        const int logged = errorLogCount();
+        copyTable(from, drag ? &to : nullptr, "t");
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), logged);
+        QCOMPARE(valuesOf(target, QString(), "t2", "b"), QString("i1|i1|tx;i1|i2|ty;i1|i3|tz"));
+        QCOMPARE(definitionOf(target, QString(), "t2"), columns);
+        QCOMPARE(query(target, QString(), "SELECT count(*) FROM pragma_index_list('t2')"), QString("0"));
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.at(0).text, typed.isEmpty()
+                                       ? QString("The columns \"a\", \"c\" are copied without their types.")
+                                       : QString("The column \"c\" is copied without its type."));
+        QVERIFY(notes.at(0).informative.contains(typed.isEmpty() ? "x UNIQUE ON CONFLICT REPLACE"
+                                                                 : "TEXT NOT NULL"));
+    }
+
     // The run itself runs one statement only, whatever text reaches it: a second
     // one refuses the whole text, with or without records.
     void runRefusesMoreThanOneStatement_data()

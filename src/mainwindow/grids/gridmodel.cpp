@@ -1,5 +1,6 @@
 #include "mainwindow/grids/gridmodel.h"
 
+#include "database/sqltext.h"
 #include "platform/recordset.h"
 
 #include <sqlite3.h>
@@ -99,40 +100,18 @@ QString keptRecordsExplanation()
                           "deletion.");
 }
 
-bool isBareName(const QString& name)
-{
-    if (name.isEmpty() || name.at(0).isDigit())
-        return false;
-    for (const QChar c : name) {
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
-        if (!plain)
-            return false;
-    }
-    const QByteArray latin = name.toLatin1();
-    return !sqlite3_keyword_check(latin.constData(), int(latin.size()));
-}
-
-QString literal(const QString& text)
-{
-    QString inner = text;
-    inner.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + inner + QLatin1Char('\'');
-}
-
 QString updateStatement(const QString& table, const QString& column, const QString& text,
                         const QString& rowidName, const QString& rowid)
 {
     return QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column
-           + QStringLiteral(" = ") + literal(text) + QStringLiteral(" WHERE ") + rowidName
-           + QStringLiteral(" = ") + literal(rowid);
+           + QStringLiteral(" = ") + SqlText::literal(text) + QStringLiteral(" WHERE ") + rowidName
+           + QStringLiteral(" = ") + SqlText::literal(rowid);
 }
 
 QString deleteStatement(const QString& table, const QString& rowidName, const QString& rowid)
 {
     return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + rowidName
-           + QStringLiteral(" = ") + literal(rowid);
+           + QStringLiteral(" = ") + SqlText::literal(rowid);
 }
 
 QString insertStatement(const QString& table)

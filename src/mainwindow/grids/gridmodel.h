@@ -48,11 +48,6 @@ QString usersTransactionLostExplanation(const QString& action);
 QString keptRecordsNote(int records);
 QString keptRecordsExplanation();
 
-// Whether a name can stand in a statement without quotes: letters, digits and
-// underscores, not starting with a digit, and no SQL keyword.
-bool isBareName(const QString& name);
-// The text between single quotes, its own single quotes doubled.
-QString literal(const QString& text);
 // The statements that write one grid row back. Table and column come already
 // written for SQL; rowidName is the name the table's rowid is read under.
 QString updateStatement(const QString& table, const QString& column, const QString& text,

@@ -1,6 +1,6 @@
 #include "mainwindow/grids/relationtexts.h"
 
-#include "mainwindow/grids/gridmodel.h"
+#include "database/sqltext.h"
 
 namespace RelationTexts {
 
@@ -9,13 +9,6 @@ namespace {
 bool sameName(const QString& a, const QString& b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-// Column names stand bare when they can, as the grids write them; any other name
-// is quoted, so a name read from the file can never change the statement.
-QString column(const QString& name, const QuoteName& quote)
-{
-    return GridTexts::isBareName(name) ? name : quote(name);
 }
 
 } // namespace
@@ -44,22 +37,22 @@ Choice chooseRelation(const StringList& relations, const QString& table,
 QString keyQuery(const Side& key, const QString& keyColumn, const QString& rowKey,
                  const QuoteName& quote)
 {
-    QString sql = QStringLiteral("SELECT ") + column(key.field1, quote);
+    QString sql = QStringLiteral("SELECT ") + SqlText::nameInSql(key.field1, quote);
     if (!key.field2.isEmpty())
-        sql += QLatin1Char(',') + column(key.field2, quote);
+        sql += QLatin1Char(',') + SqlText::nameInSql(key.field2, quote);
     return sql + QStringLiteral(" FROM ") + quote(key.table) + QStringLiteral(" WHERE ")
-           + column(keyColumn, quote) + QStringLiteral(" = ") + GridTexts::literal(rowKey);
+           + SqlText::nameInSql(keyColumn, quote) + QStringLiteral(" = ") + SqlText::literal(rowKey);
 }
 
 QString relatedRowsQuery(const Side& target, bool twoFields, const QString& value1,
                          const QString& value2, const QuoteName& quote, const QString& columns)
 {
     QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ")
-                  + quote(target.table) + QStringLiteral(" WHERE ") + column(target.field1, quote)
-                  + QStringLiteral(" = ") + GridTexts::literal(value1);
+                  + quote(target.table) + QStringLiteral(" WHERE ") + SqlText::nameInSql(target.field1, quote)
+                  + QStringLiteral(" = ") + SqlText::literal(value1);
     if (twoFields)
-        sql += QStringLiteral(" AND ") + column(target.field2, quote) + QStringLiteral(" = ")
-               + GridTexts::literal(value2);
+        sql += QStringLiteral(" AND ") + SqlText::nameInSql(target.field2, quote) + QStringLiteral(" = ")
+               + SqlText::literal(value2);
     return sql;
 }
 

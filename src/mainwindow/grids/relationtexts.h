@@ -2,15 +2,16 @@
 
 #include "platform/stringlist.h"
 
+#include "database/sqltext.h"
+
 #include <QString>
-#include <functional>
 
 // The relation lookup and the two statements of the related-records grid: plain
 // functions of values. The window gathers the values and runs the statements.
 namespace RelationTexts {
 
 // The quoting of a name that cannot stand bare: the main window's GetTableWithQuotes.
-using QuoteName = std::function<QString(const QString&)>;
+using QuoteName = SqlText::QuoteName;
 
 // Field n (from 1) of a TAB-separated relation record; empty past its end.
 QString field(const QString& record, int n);

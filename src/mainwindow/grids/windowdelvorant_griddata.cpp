@@ -6,6 +6,7 @@
 #include "controls/customtabpaneltabs.h"
 #include "controls/maskedpicture.h"
 #include "controls/mysearchcontrol.h"
+#include "database/sqltext.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/grids/relationtexts.h"
@@ -135,7 +136,7 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     if (target.hasRowid && keyColumns.size() == 1) {
         const QString key = keyColumns.first();
         RecordSetPtr program = db.selectSQL(
-            QStringLiteral("EXPLAIN SELECT ") + (GridTexts::isBareName(key) ? key : GetTableWithQuotes(key))
+            QStringLiteral("EXPLAIN SELECT ") + (SqlText::isBareName(key) ? key : GetTableWithQuotes(key))
             + QStringLiteral(" FROM ") + GetTableWithQuotes(table) + QStringLiteral(" NOT INDEXED"));
         bool readsRowid = false;
         bool readsColumn = false;

@@ -2,6 +2,7 @@
 
 #include "app/helpers.h"
 #include "controls/mysearchcontrol.h"
+#include "database/sqltext.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/grids/recordcheck.h"
@@ -172,7 +173,7 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QStri
     if (rowidEdited) {
         const QString find = QStringLiteral("SELECT ") + loaded.rowidName + QStringLiteral(" FROM ")
                              + tableSql + QStringLiteral(" WHERE ") + loaded.rowidName
-                             + QStringLiteral(" = ") + GridTexts::literal(text);
+                             + QStringLiteral(" = ") + SqlText::literal(text);
         RecordSetPtr moved = db.selectSQL(find);
         if (!IsNotDatabaseErrorSQlite(db, place, find) || !moved || moved->eof())
             return;
@@ -187,7 +188,7 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QStri
 
 QString WindowDelvorant::columnSql(const QString& name) const
 {
-    return GridTexts::isBareName(name) ? name : GetTableWithQuotes(name);
+    return SqlText::isBareName(name) ? name : GetTableWithQuotes(name);
 }
 
 void WindowDelvorant::afterEditorClosed(std::function<void()> work)

@@ -1,0 +1,225 @@
+#include "database/sqltext.h"
+#include "platform/recordset.h"
+#include "platform/sqlitedatabase.h"
+#include "support/databasefixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+// The rules that turn names and values into SQL text, and the look at where a
+// statement text's first statement ends, each row read back by the engine on a
+// real file: a quoted name names the same name, a literal is the same text, a
+// type is kept as the column's type with nothing added, and the first statement
+// ends where the engine's own reading of the text ends it.
+class TestSqlText : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    SQLiteDatabase db_;
+
+    // The name the engine gives a result column named by `nameSql`.
+    QString engineName(const QString& nameSql)
+    {
+        RecordSetPtr rs = db_.selectSQL("SELECT 1 AS " + nameSql);
+        return rs ? rs->columnName(0) : "error " + db_.errorMessage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        QVERIFY(fixture::makeDatabase(dir_.filePath("sqltext.sqlite"), QString(), "CREATE TABLE t (x)"));
+        db_.setDatabaseFile(dir_.filePath("sqltext.sqlite"));
+        QVERIFY(db_.connect());
+    }
+
+    void cleanupTestCase() { db_.close(); }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("bare");
+        QTest::addColumn<QString>("bracketed");
+        QTest::addColumn<QString>("doubleQuoted");
+        QTest::newRow("plain") << "Kunden" << true << "[Kunden]" << "\"Kunden\"";
+        QTest::newRow("underscore and digits") << "_x1" << true << "[_x1]" << "\"_x1\"";
+        QTest::newRow("beginning with a digit") << "1a" << false << "[1a]" << "\"1a\"";
+        QTest::newRow("keyword") << "select" << false << "[select]" << "\"select\"";
+        QTest::newRow("keyword in other letters") << "Order" << false << "[Order]" << "\"Order\"";
+        QTest::newRow("dollar") << "x$" << false << "[x$]" << "\"x$\"";
+        QTest::newRow("blank") << "a b" << false << "[a b]" << "\"a b\"";
+        QTest::newRow("beyond ASCII") << "Größe" << false << "[Größe]" << "\"Größe\"";
+        QTest::newRow("single quote") << "it's" << false << "[it's]" << "\"it's\"";
+        QTest::newRow("double quote") << "say \"hi\"" << false << "[say \"hi\"]" << "\"say \"\"hi\"\"\"";
+        QTest::newRow("bracket") << "a]b" << false << "\"a]b\"" << "\"a]b\"";
+        QTest::newRow("bracket and quote") << "x\"]y" << false << "\"x\"\"]y\"" << "\"x\"\"]y\"";
+        QTest::newRow("empty") << "" << false << "[]" << "\"\"";
+    }
+
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, bare);
+        QFETCH(QString, bracketed);
+        QFETCH(QString, doubleQuoted);
+        QCOMPARE(SqlText::isBareName(name), bare);
+        QCOMPARE(SqlText::bracketed(name), bracketed);
+        QCOMPARE(SqlText::doubleQuoted(name), doubleQuoted);
+        const QString inSql = SqlText::nameInSql(name, SqlText::bracketed);
+        QCOMPARE(inSql, bare ? name : bracketed);
+        for (const QString& written : {inSql, bracketed, doubleQuoted}) {
+            QCOMPARE(engineName(written), name);
+            QCOMPARE(SqlText::unquotedName(written), name);
+        }
+    }
+
+    // Names read back from a statement: only [ ] and double quotes are undone.
+    void unquotedName_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("brackets") << "[a b]" << "a b";
+        QTest::newRow("doubled quotes") << "\"a\"\"b\"" << "a\"b";
+        QTest::newRow("bare") << "plain" << "plain";
+        QTest::newRow("lone bracket") << "[" << "[";
+        QTest::newRow("lone quote") << "\"" << "\"";
+        QTest::newRow("mixed quotes") << "[x\"" << "[x\"";
+        QTest::newRow("grave accents kept") << "`x`" << "`x`";
+    }
+
+    void unquotedName()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, name);
+        QCOMPARE(SqlText::unquotedName(written), name);
+    }
+
+    void literals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("plain") << "abc" << "'abc'";
+        QTest::newRow("quote") << "it's" << "'it''s'";
+        QTest::newRow("only quotes") << "''" << "''''''";
+        QTest::newRow("empty") << "" << "''";
+        QTest::newRow("line break and semicolon") << "a;\nb" << "'a;\nb'";
+        QTest::newRow("beyond the BMP") << "😀" << "'😀'";
+    }
+
+    void literals()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, literal);
+        QCOMPARE(SqlText::literal(text), literal);
+        QCOMPARE(fixture::firstColumn(db_, "SELECT " + literal), text);
+    }
+
+    // A typed type passes when it is a column type; a type read from a file
+    // only when the engine keeps it whole as the column's type and adds nothing.
+    void types_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("columnType");
+        QTest::addColumn<bool>("typeName");
+        QTest::newRow("none") << "" << true << true;
+        QTest::newRow("one word") << "INTEGER" << true << true;
+        QTest::newRow("words") << "UNSIGNED   BIG INT" << true << true;
+        QTest::newRow("blanks around") << " DOUBLE PRECISION " << true << true;
+        QTest::newRow("size") << "VARCHAR(80)" << true << true;
+        QTest::newRow("two sizes with blanks") << "DECIMAL ( 10 , 2 )" << true << true;
+        QTest::newRow("signed numbers") << "NUMERIC(+1.5e3, -0x10)" << true << true;
+        QTest::newRow("beyond ASCII") << "Zeichenkette_ä" << true << true;
+        QTest::newRow("a constraint in the words") << "x UNIQUE ON CONFLICT REPLACE" << true << false;
+        QTest::newRow("not null") << "TEXT NOT NULL" << true << false;
+        QTest::newRow("primary key") << "INT PRIMARY KEY" << true << false;
+        QTest::newRow("a generated column") << "INT AS (1)" << true << false;
+        QTest::newRow("a keyword the engine would take as a name") << "timestamp with time zone" << true
+                                                                   << false;
+        QTest::newRow("a statement after it") << "x); DROP TABLE t; --" << false << false;
+        QTest::newRow("size not closed") << "VARCHAR(10" << false << false;
+        QTest::newRow("name in the size") << "NVARCHAR(max)" << false << false;
+        QTest::newRow("word beginning with a digit") << "8BIT" << false << false;
+        QTest::newRow("line break") << "TEXT\n" << false << false;
+    }
+
+    void types()
+    {
+        QFETCH(QString, type);
+        QFETCH(bool, columnType);
+        QFETCH(bool, typeName);
+        QCOMPARE(SqlText::isColumnType(type), columnType);
+        QCOMPARE(SqlText::isTypeName(type), typeName);
+        if (!typeName)
+            return;
+        QVERIFY(db_.sqlExecute("DROP TABLE IF EXISTS typed; CREATE TABLE typed (a " + type + ")"));
+        QCOMPARE(fixture::firstColumn(db_, "SELECT type || ':' || \"notnull\" || ':' || pk || ':' "
+                                           "|| ifnull(dflt_value, '-') || ':' || hidden "
+                                           "FROM pragma_table_xinfo('typed')"),
+                 type.trimmed() + ":0:0:-:0");
+        QCOMPARE(fixture::firstColumn(db_, "SELECT count(*) FROM pragma_index_list('typed')"),
+                 QString("0"));
+    }
+
+    // Where the first statement ends; the engine, handed the same text, ends
+    // its first statement at the same place.
+    void firstStatementEnd_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("one statement") << "SELECT 1" << "SELECT 1";
+        QTest::newRow("two statements") << "SELECT 1; SELECT 2" << "SELECT 1;";
+        QTest::newRow("a view's text with a pragma after it")
+            << "CREATE VIEW vv AS SELECT x FROM t; PRAGMA rekey='pwned'" << "CREATE VIEW vv AS SELECT x FROM t;";
+        QTest::newRow("empty statements before it") << ";; SELECT 1; SELECT 2" << ";; SELECT 1;";
+        QTest::newRow("no statement") << "  ;" << "  ;";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("comments") << "-- c;\n SELECT 1 /* ; */ ; x" << "-- c;\n SELECT 1 /* ; */ ;";
+        QTest::newRow("strings and quoted names")
+            << "SELECT 'a;b' AS \"c;\", 2 AS [d;], 3 AS `e;`; SELECT 3"
+            << "SELECT 'a;b' AS \"c;\", 2 AS [d;], 3 AS `e;`;";
+        QTest::newRow("doubled quotes") << "SELECT 'it'';s', \"x\"\";\"; SELECT 3"
+                                        << "SELECT 'it'';s', \"x\"\";\";";
+        QTest::newRow("trigger")
+            << "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; SELECT CASE WHEN 1 THEN 2 END; "
+               "END; DELETE FROM t"
+            << "CREATE TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; SELECT CASE WHEN 1 THEN 2 END; "
+               "END;";
+        QTest::newRow("temporary trigger, lower case, open end")
+            << "create temporary trigger tr after insert on t begin select 1; end"
+            << "create temporary trigger tr after insert on t begin select 1; end";
+        QTest::newRow("explained trigger")
+            << "EXPLAIN CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END ; SELECT 2"
+            << "EXPLAIN CREATE TEMP TRIGGER tr AFTER INSERT ON t BEGIN SELECT 1; END ;";
+        QTest::newRow("a table named like the keyword") << "CREATE TABLE [trigger] (a); SELECT 2"
+                                                        << "CREATE TABLE [trigger] (a);";
+        QTest::newRow("end as a statement") << "END; SELECT 1" << "END;";
+        QTest::newRow("beyond ASCII") << "SELECT 'ä😀'; SELECT 2" << "SELECT 'ä😀';";
+        QTest::newRow("string not closed") << "SELECT 'a; b" << "SELECT 'a; b";
+    }
+
+    void firstStatementEnd()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, first);
+        const qsizetype end = SqlText::firstStatementEnd(sql);
+        QCOMPARE(sql.left(end), first);
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()), &stmt, &tail);
+        sqlite3_finalize(stmt);
+        if (QByteArray(QTest::currentDataTag()) == "string not closed") {
+            QCOMPARE(rc, SQLITE_ERROR);
+            return;
+        }
+        QCOMPARE(rc, SQLITE_OK);
+        QCOMPARE(qsizetype(tail - utf8.constData()), first.toUtf8().size());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlText)
+#include "tst_sqltext.moc"
