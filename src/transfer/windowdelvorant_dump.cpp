@@ -134,7 +134,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         RecordSetPtr viewColumns = db.selectSQL(viewQuery, {table});
         QStringList columns;
         for (; viewColumns && !viewColumns->eof(); viewColumns->moveNext())
-            columns << IndexViewTexts::nameInSql(viewColumns->idxField(1).stringValue(), quote);
+            columns << SqlText::nameInSql(viewColumns->idxField(1).stringValue(), quote);
         if (!IsNotDatabaseErrorSQlite(db, kPlaceTable, viewQuery))
             return statementFailed(db);
         if (!columns.isEmpty())
