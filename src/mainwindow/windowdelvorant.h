@@ -32,6 +32,10 @@ struct ImportDescriptor;
 namespace TableCopyTexts {
 struct CopyDescriptor;
 }
+namespace RelationTexts {
+struct Choice;
+struct Columns;
+}
 namespace SchemaTexts {
 struct TableShape;
 }
@@ -379,6 +383,9 @@ public:
     // Loads into the second grid the rows of relatedTable that belong to the row
     // through the last relation joining the two tables.
     void DatabaseRelation(const QString& table, const RowKey& rowKey, const QString& relatedTable);
+    // The columns the chosen relation joins; for a foreign key all its pairs, as
+    // the engine lists them.
+    RelationTexts::Columns relationColumns(const RelationTexts::Choice& choice);
     void TabPanelRelationen_TabChanged();
     // "Foreign Keys...": the relation editor, then a reload so the tabs follow.
     void BevelButtonEditLinks_Action();
