@@ -580,6 +580,10 @@ private:
         bool hasRowid = false;
         // Columns of the table's primary key.
         int keyColumns = 0;
+        // Columns that "*" reads, and whether the rowid fits beside them in one
+        // result: a table as wide as the engine allows leaves it no room.
+        int columns = 0;
+        bool rowidFits = true;
     };
     GridTarget gridTarget(const QString& table);
     // Runs a grid's statement and, on success, replaces the grid's result; false
@@ -604,6 +608,8 @@ private:
     bool cellTextPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column, int x, int y);
     // A note when an edit is opened on a cell that cannot be written back.
     void explainReadOnlyCell(DataGrid* grid, int row, int column);
+    // Why the grid's rows carry no rowids to find their records by.
+    QString withoutRowidExplanation(const DataGrid* grid);
     // Runs `work` once the cell editor being closed is gone: a modal note shown
     // while the grid commits an editor runs an event loop that deletes the
     // editor under the grid. Nothing runs once the window or its file is closed.
