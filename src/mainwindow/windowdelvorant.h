@@ -29,6 +29,8 @@ class qvListboxPrinter;
 class SchemaListBox;
 class RoundRectangle;
 struct ImportDescriptor;
+struct ExportDescriptor;
+struct GridExportOutcome;
 namespace TableCopyTexts {
 struct CopyDescriptor;
 }
@@ -303,10 +305,14 @@ public:
     // "Export...": the main grid through the export dialog into a file.
     void BevelButtonExport_Action();
     // Writes every row of the grid, as shown, into a file chosen in the save
-    // dialog; the table name only proposes the file name. False when nothing was
+    // dialog; the columns of a result wider than those the grid fills are read
+    // from its statement again, or, where it cannot run again, named in a note as
+    // left out. The table name only proposes the file name. False when nothing was
     // exported: no rows, a cancelled dialog, or a file that could not be written
     // (the user is told, and an existing file of that name stays as it was).
     bool ListboxDataExport(DataGrid* grid, const QString& table);
+    // Tells the user how writing the export file went; false when it was not written.
+    bool reportExport(const GridExportOutcome& outcome, const ExportDescriptor& descriptor);
     // The record-count buttons show their grid's data size, their help tag.
     void BevelButtonRecords_Action();
     void BevelButtonSubRecords_Action();
