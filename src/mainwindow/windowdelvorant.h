@@ -29,8 +29,14 @@ class qvListboxPrinter;
 class SchemaListBox;
 class RoundRectangle;
 struct ImportDescriptor;
+struct ExportDescriptor;
+struct GridExportOutcome;
 namespace TableCopyTexts {
 struct CopyDescriptor;
+}
+namespace RelationTexts {
+struct Choice;
+struct Columns;
 }
 namespace SchemaTexts {
 struct TableShape;
@@ -299,10 +305,14 @@ public:
     // "Export...": the main grid through the export dialog into a file.
     void BevelButtonExport_Action();
     // Writes every row of the grid, as shown, into a file chosen in the save
-    // dialog; the table name only proposes the file name. False when nothing was
+    // dialog; the columns of a result wider than those the grid fills are read
+    // from its statement again, or, where it cannot run again, named in a note as
+    // left out. The table name only proposes the file name. False when nothing was
     // exported: no rows, a cancelled dialog, or a file that could not be written
     // (the user is told, and an existing file of that name stays as it was).
     bool ListboxDataExport(DataGrid* grid, const QString& table);
+    // Tells the user how writing the export file went; false when it was not written.
+    bool reportExport(const GridExportOutcome& outcome, const ExportDescriptor& descriptor);
     // The record-count buttons show their grid's data size, their help tag.
     void BevelButtonRecords_Action();
     void BevelButtonSubRecords_Action();
@@ -379,6 +389,9 @@ public:
     // Loads into the second grid the rows of relatedTable that belong to the row
     // through the last relation joining the two tables.
     void DatabaseRelation(const QString& table, const RowKey& rowKey, const QString& relatedTable);
+    // The columns the chosen relation joins; for a foreign key all its pairs, as
+    // the engine lists them.
+    RelationTexts::Columns relationColumns(const RelationTexts::Choice& choice);
     void TabPanelRelationen_TabChanged();
     // "Foreign Keys...": the relation editor, then a reload so the tabs follow.
     void BevelButtonEditLinks_Action();
@@ -573,6 +586,10 @@ private:
         bool hasRowid = false;
         // Columns of the table's primary key.
         int keyColumns = 0;
+        // Columns that "*" reads, and whether the rowid fits beside them in one
+        // result: a table as wide as the engine allows leaves it no room.
+        int columns = 0;
+        bool rowidFits = true;
     };
     GridTarget gridTarget(const QString& table);
     // Runs a grid's statement and, on success, replaces the grid's result; false
@@ -597,6 +614,8 @@ private:
     bool cellTextPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column, int x, int y);
     // A note when an edit is opened on a cell that cannot be written back.
     void explainReadOnlyCell(DataGrid* grid, int row, int column);
+    // Why the grid's rows carry no rowids to find their records by.
+    QString withoutRowidExplanation(const DataGrid* grid);
     // Runs `work` once the cell editor being closed is gone: a modal note shown
     // while the grid commits an editor runs an event loop that deletes the
     // editor under the grid. Nothing runs once the window or its file is closed.

@@ -42,13 +42,15 @@ bool RecordSet::moveFirst()
     sqlite3_reset(stmt_->stmt);
     const int rc = sqlite3_step(stmt_->stmt);
     stmt_->atEnd = rc != SQLITE_ROW;
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         conn_->setErrorFromHandle(rc);
         sqlite3_reset(stmt_->stmt);
         return false;
     }
+    // The run starts clean: a failure of a later step is its own.
+    conn_->setOk();
+    if (rc == SQLITE_ROW)
+        return true;
     sqlite3_reset(stmt_->stmt);
     return true;
 }

@@ -48,7 +48,8 @@ public:
     // grid has read to their end. Only a statement that changes nothing is run
     // again: answers false, and leaves the record set as it is, for one that
     // writes (INSERT ... RETURNING and the like), one without columns (BEGIN,
-    // SAVEPOINT, ATTACH) or a closed record set.
+    // SAVEPOINT, ATTACH) or a closed record set. A run that starts leaves the
+    // connection without an error, so that one of a later step can be told.
     bool moveFirst();
     void close();
 

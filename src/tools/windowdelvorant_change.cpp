@@ -210,5 +210,5 @@ void WindowDelvorant::BevelButtonChange_Action()
     DatabaseDatenReload();
     if (skipped > 0)
         ModuleGlobal::ALERT(this, ChangeTexts::skippedRowsNote(skipped),
-                            GridTexts::noRowidExplanation());
+                            withoutRowidExplanation(ListboxDaten()));
 }

@@ -175,6 +175,30 @@ QString unreadLongValuesExplanation()
                           "was deleted after the grid was loaded.");
 }
 
+QString leftOutColumnsText(int first, int last, const QString& firstName, const QString& lastName)
+{
+    const bool named = !firstName.isEmpty() || !lastName.isEmpty();
+    if (first == last)
+        return QStringLiteral("Column %1 of %1%2 was left out of the export.")
+            .arg(first)
+            .arg(named ? QStringLiteral(" (") + firstName + QLatin1Char(')') : QString());
+    return QStringLiteral("Columns %1 to %2 of %2%3 were left out of the export.")
+        .arg(first)
+        .arg(last)
+        .arg(named ? QStringLiteral(" (") + firstName + QStringLiteral(" to ") + lastName
+                         + QLatin1Char(')')
+                   : QString());
+}
+
+QString leftOutColumnsExplanation(int filledColumns)
+{
+    return QStringLiteral("The grid keeps only the first %1 columns of a result; the others are "
+                          "read by running the grid's statement again, which is not done for a "
+                          "statement that changes the database, nor once a later statement "
+                          "has failed.")
+        .arg(filledColumns);
+}
+
 } // namespace ExportTexts
 
 QString ExportDescriptor::text() const

@@ -66,6 +66,12 @@ QString longValueStatement(const QString& table, const QString& column, const QS
 QString unreadLongValuesText(qint64 count);
 QString unreadLongValuesExplanation();
 
+// The note after an export that wrote only the columns the grid fills: the
+// columns first to last (counted from 1, the last being the result's last) were
+// left out, with the names of the first and the last when they are known.
+QString leftOutColumnsText(int first, int last, const QString& firstName, const QString& lastName);
+QString leftOutColumnsExplanation(int filledColumns);
+
 } // namespace ExportTexts
 
 // What the export dialog answers: the format, whether a header line of column

@@ -2,9 +2,14 @@
 
 #include "app/textencodings.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "platform/recordset.h"
 #include "transfer/longvaluereader.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QSaveFile>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -60,12 +65,95 @@ private:
     bool ok_ = true;
 };
 
-} // namespace
-
-GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor& descriptor,
-                                  const QString& path, LongValueReader* longValues)
+// The lines of one export in its format: the opening (a header line, or "["),
+// then value by value and row by row, then the end.
+class ExportLines
 {
-    using namespace ExportTexts;
+public:
+    ExportLines(PieceWriter& writer, ExportTexts::Format format, bool header,
+                const QStringList& headings)
+        : writer_(writer), out_(writer.piece()), format_(format), header_(header),
+          delimiter_(ExportTexts::delimiter(format)), columns_(int(headings.size()))
+    {
+        // Headings, or JSON keys, as UTF-8 once for the whole file.
+        const bool json = format == ExportTexts::Format::Json;
+        for (const QString& heading : headings)
+            headingBytes_.push_back((json ? ExportTexts::jsonKey(heading) : heading).toUtf8());
+        for (const QByteArray& bytes : headingBytes_)
+            headings_.push_back(bytes);
+    }
+
+    void begin()
+    {
+        if (format_ == ExportTexts::Format::Json)
+            out_.append('[');
+        else if (header_)
+            ExportTexts::appendDelimitedLine(out_, format_, headings_.data(), columns_);
+    }
+
+    void beginRow()
+    {
+        if (format_ != ExportTexts::Format::Json)
+            return;
+        if (rows_ > 0)
+            out_.append(',');
+        out_.append(ExportTexts::kLineEnd);
+        out_.append('{');
+    }
+
+    void value(int column, QByteArrayView value, bool null)
+    {
+        if (format_ == ExportTexts::Format::Json) {
+            if (column > 0)
+                out_.append(',');
+            ExportTexts::appendJsonMember(out_, headings_[size_t(column)], value, null);
+        } else {
+            if (column > 0)
+                out_.append(delimiter_);
+            ExportTexts::appendDelimitedValue(out_, format_, value, columns_ == 1);
+        }
+    }
+
+    // Writes what is gathered at once: after a long value, so no more than one
+    // is held at a time. False when writing failed.
+    bool flush() { return writer_.flush(); }
+    // Writes what is gathered once it is large enough.
+    bool valueDone() { return writer_.lineDone(); }
+
+    bool endRow()
+    {
+        out_.append(format_ == ExportTexts::Format::Json ? '}' : ExportTexts::kLineEnd);
+        ++rows_;
+        return writer_.lineDone();
+    }
+
+    bool end()
+    {
+        if (format_ == ExportTexts::Format::Json) {
+            out_.append(ExportTexts::kLineEnd);
+            out_.append(']');
+        }
+        return writer_.flush();
+    }
+
+private:
+    PieceWriter& writer_;
+    QByteArray& out_;
+    ExportTexts::Format format_;
+    bool header_;
+    char delimiter_;
+    int columns_;
+    std::vector<QByteArray> headingBytes_;
+    std::vector<QByteArrayView> headings_;
+    qint64 rows_ = 0;
+};
+
+// Opens the file beside the target, has `rows` write every row through the
+// lines (false: a failure), and puts the file in its place when all went well.
+GridExportOutcome writeExportFile(const ExportDescriptor& descriptor, const QString& path,
+                                  const QStringList& headings,
+                                  const std::function<bool(ExportLines&, GridExportOutcome&)>& rows)
+{
     GridExportOutcome outcome;
     const TextEncoding encoding = ModuleGlobal::TextencodingGet(descriptor.encoding);
     if (!encoding.isValid()) {
@@ -79,86 +167,15 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
         return outcome;
     }
 
-    const Format format = descriptor.format;
-    const int columns = grid.columnCount();
-
-    // Headings, or JSON keys, as UTF-8 once for the whole file.
-    std::vector<QByteArray> headingBytes(static_cast<size_t>(columns));
-    std::vector<QByteArrayView> headings(static_cast<size_t>(columns));
-    for (int k = 0; k < columns; ++k) {
-        const QString heading = grid.heading(k);
-        headingBytes[size_t(k)] = (format == Format::Json ? jsonKey(heading) : heading).toUtf8();
-        headings[size_t(k)] = headingBytes[size_t(k)];
-    }
-    // Columns past the filled ones keep empty values, which are not NULL.
-    using Kind = GridResult::CellKind;
-    std::vector<QByteArrayView> values(static_cast<size_t>(columns));
-    std::vector<Kind> kinds(static_cast<size_t>(columns), Kind::Text);
-    // The one long value read again at a time.
-    QByteArray longValue;
-
     PieceWriter writer(file, encoding);
-    QByteArray& out = writer.piece();
-    bool ok = true;
-    if (format == Format::Json)
-        out.append('[');
-    else if (descriptor.header)
-        appendDelimitedLine(out, format, headings.data(), columns);
-
-    const char d = delimiter(format);
-    for (int row = 0; ok && row < grid.rowCount(); ++row) {
-        grid.rowBytes(row, values.data(), kinds.data());
-        if (format == Format::Json) {
-            if (row > 0)
-                out.append(',');
-            out.append(kLineEnd);
-            out.append('{');
-        }
-        for (int k = 0; ok && k < columns; ++k) {
-            QByteArrayView value = values[size_t(k)];
-            // SQL NULL is JSON null; the delimited formats write it as the empty
-            // value the grid shows.
-            bool null = kinds[size_t(k)] == Kind::Null;
-            bool whole = false;
-            if (kinds[size_t(k)] == Kind::LongValue) {
-                const LongValueReader::Read read =
-                    longValues ? longValues->read(row, k, longValue) : LongValueReader::Read::Unread;
-                if (read == LongValueReader::Read::Value) {
-                    value = longValue;
-                    whole = true;
-                } else if (read == LongValueReader::Read::Null) {
-                    value = QByteArrayView();
-                    null = true;
-                } else {
-                    ++outcome.unreadLongValues;
-                }
-            }
-            if (format == Format::Json) {
-                if (k > 0)
-                    out.append(',');
-                appendJsonMember(out, headings[size_t(k)], value, null);
-            } else {
-                if (k > 0)
-                    out.append(d);
-                appendDelimitedValue(out, format, value, columns == 1);
-            }
-            if (whole) {
-                ok = writer.flush();
-                longValue.clear();
-            }
-        }
-        out.append(format == Format::Json ? '}' : kLineEnd);
-        ok = ok && writer.lineDone();
-    }
-    if (ok && format == Format::Json) {
-        out.append(kLineEnd);
-        out.append(']');
-    }
-    ok = ok && writer.flush();
+    ExportLines lines(writer, descriptor.format, descriptor.header, headings);
+    lines.begin();
+    const bool ok = rows(lines, outcome) && lines.end();
 
     outcome.lossless = writer.lossless();
     if (!ok) {
-        outcome.error = file.errorString();
+        if (outcome.error.isEmpty())
+            outcome.error = file.errorString();
         file.cancelWriting();
         return outcome;
     }
@@ -168,4 +185,105 @@ GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor
     }
     outcome.written = true;
     return outcome;
+}
+
+} // namespace
+
+GridExportOutcome writeGridExport(const GridResult& grid, const ExportDescriptor& descriptor,
+                                  const QString& path, LongValueReader* longValues)
+{
+    const int columns = grid.filledColumns();
+    QStringList headings;
+    for (int k = 0; k < columns; ++k)
+        headings << grid.heading(k);
+
+    return writeExportFile(descriptor, path, headings,
+                           [&](ExportLines& lines, GridExportOutcome& outcome) {
+        using Kind = GridResult::CellKind;
+        std::vector<QByteArrayView> values(static_cast<size_t>(columns));
+        std::vector<Kind> kinds(static_cast<size_t>(columns), Kind::Text);
+        // The one long value read again at a time.
+        QByteArray longValue;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            grid.rowBytes(row, values.data(), kinds.data());
+            lines.beginRow();
+            for (int k = 0; k < columns; ++k) {
+                QByteArrayView value = values[size_t(k)];
+                // SQL NULL is JSON null; the delimited formats write it as the
+                // empty value the grid shows.
+                bool null = kinds[size_t(k)] == Kind::Null;
+                bool whole = false;
+                if (kinds[size_t(k)] == Kind::LongValue) {
+                    const LongValueReader::Read read =
+                        longValues ? longValues->read(row, k, longValue)
+                                   : LongValueReader::Read::Unread;
+                    if (read == LongValueReader::Read::Value) {
+                        value = longValue;
+                        whole = true;
+                    } else if (read == LongValueReader::Read::Null) {
+                        value = QByteArrayView();
+                        null = true;
+                    } else {
+                        ++outcome.unreadLongValues;
+                    }
+                }
+                lines.value(k, value, null);
+                if (whole) {
+                    if (!lines.flush())
+                        return false;
+                    longValue.clear();
+                }
+            }
+            if (!lines.endRow())
+                return false;
+        }
+        return true;
+    });
+}
+
+GridExportOutcome writeStatementExport(RecordSet& rows, int firstColumn, const SQLiteDatabase& db,
+                                       const ExportDescriptor& descriptor, const QString& path)
+{
+    const int columns = qMax(0, rows.fieldCount() - firstColumn);
+    QStringList headings;
+    for (int k = 0; k < columns; ++k)
+        headings << rows.columnName(firstColumn + k);
+
+    return writeExportFile(descriptor, path, headings,
+                           [&](ExportLines& lines, GridExportOutcome& outcome) {
+        // A blob's digits, made for one value at a time.
+        QByteArray digits;
+        for (; !rows.eof(); rows.moveNext()) {
+            lines.beginRow();
+            for (int k = 0; k < columns; ++k) {
+                const int c = firstColumn + k;
+                switch (rows.columnType(c)) {
+                case SQLITE_NULL:
+                    lines.value(k, QByteArrayView(), true);
+                    break;
+                case SQLITE_BLOB: {
+                    const QByteArrayView blob = rows.blobView(c);
+                    digits.resize(GridTexts::blobLiteralSize(blob.size()));
+                    GridTexts::writeBlobLiteral(
+                        digits.data(), reinterpret_cast<const unsigned char*>(blob.data()),
+                        blob.size());
+                    lines.value(k, digits, false);
+                    break;
+                }
+                default:
+                    lines.value(k, rows.textView(c), false);
+                    break;
+                }
+                if (!lines.valueDone())
+                    return false;
+            }
+            if (!lines.endRow())
+                return false;
+        }
+        if (db.error()) {
+            outcome.error = db.errorMessage();
+            return false;
+        }
+        return true;
+    });
 }

@@ -78,11 +78,26 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
         return false;
     }
 
+    // A result wider than the columns the grid fills is read again from the grid's
+    // statement, every column whole; only a statement that changes nothing runs
+    // again. The record set must still be the one the grid's rows came from.
+    const GridResult& result = grid->result();
+    const RecordSetPtr statement = grid == ListboxDaten() ? CurrentRecordSet : CurrentRecordSubSet;
+    const int firstColumn = statement ? statement->fieldCount() - result.columnCount() : -1;
+    bool sameResult = firstColumn == 0 || firstColumn == 1;
+    for (int k = 0; sameResult && k < result.filledColumns(); ++k)
+        sameResult = statement->columnName(firstColumn + k) == result.heading(k);
+    const bool leftOut = result.columnCount() > result.filledColumns();
+    if (leftOut && sameResult && statement->moveFirst()) {
+        const GridExportOutcome outcome =
+            writeStatementExport(*statement, firstColumn, *MyDatabaseSQlite, *descriptor, target);
+        return reportExport(outcome, *descriptor);
+    }
+
     // Values too long for the grid to keep are read again from their records,
     // which rows loaded from one table with their rowids can name: each column
     // that is the table's own under its own name, quoted as the grid's edits
     // quote it.
-    const GridResult& result = grid->result();
     const GridTarget& loaded = grid == ListboxDaten() ? mainTarget_ : subTarget_;
     std::unique_ptr<LongValueReader> longValues;
     if (result.hasRowids() && loaded.hasRowid && MyDatabaseSQlite->isConnected()) {
@@ -100,6 +115,25 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
 
     const GridExportOutcome outcome =
         writeGridExport(result, *descriptor, target, longValues.get());
+    if (!reportExport(outcome, *descriptor))
+        return false;
+    if (leftOut) {
+        const int first = result.filledColumns();
+        const int last = result.columnCount() - 1;
+        ModuleGlobal::ALERT(
+            this,
+            ExportTexts::leftOutColumnsText(
+                first + 1, last + 1,
+                sameResult ? statement->columnName(firstColumn + first) : QString(),
+                sameResult ? statement->columnName(firstColumn + last) : QString()),
+            ExportTexts::leftOutColumnsExplanation(result.filledColumns()));
+    }
+    return true;
+}
+
+bool WindowDelvorant::reportExport(const GridExportOutcome& outcome,
+                                   const ExportDescriptor& descriptor)
+{
     if (!outcome.written) {
         ModuleGlobal::ALERT(this, QStringLiteral("The export file could not be written."),
                             outcome.error
@@ -111,7 +145,7 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
         ModuleGlobal::ALERT(this,
                             QStringLiteral("Some characters have no place in the encoding "
                                            "%1 and were written as \"?\".")
-                                .arg(descriptor->encoding),
+                                .arg(descriptor.encoding),
                             QStringLiteral("Export in UTF8 to keep every character."));
     if (outcome.unreadLongValues > 0)
         ModuleGlobal::ALERT(this, ExportTexts::unreadLongValuesText(outcome.unreadLongValues),

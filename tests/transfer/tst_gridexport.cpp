@@ -5,6 +5,7 @@
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/exportfixture.h"
 #include "support/fileholder.h"
 #include "transfer/windowexport.h"
 #include "transfer/windowimport.h"
@@ -55,112 +56,6 @@ const char* const kSchema =
     " '\"q\",;' || char(13,10) || 'end', unhex(printf('%.*c', 120000, 'b') || '00FF')),"
     " ('r2', NULL, NULL), ('r3', '', X'01'), ('r4', 'short', zeroblob(51199));"
     "CREATE VIEW tv AS SELECT * FROM t;";
-
-// Reads the file back with Python 3, which decodes it with the codec and parses
-// it: "csv" with the delimiter, "json" keeping every member as a [key, value]
-// pair (equal keys included), "lines" split at CR. Answers the parse as JSON.
-// Values of any length: csv refuses fields over 128 K characters by default.
-const char* const kReader = R"(
-import csv, json, sys
-path, codec, mode, delim = sys.argv[1:5]
-csv.field_size_limit(1 << 30)
-with open(path, newline='', encoding=codec) as f:
-    if mode == 'csv':
-        out = list(csv.reader(f, delimiter=delim))
-    elif mode == 'json':
-        out = json.load(f, object_pairs_hook=lambda pairs: [list(p) for p in pairs])
-    else:
-        out = f.read().split('\r')
-print(json.dumps(out))
-)";
-
-QJsonArray readBack(const QString& path, const QString& codec, const QString& mode,
-                    const QString& delimiter = ",")
-{
-    QProcess python;
-    python.start("python3", {"-c", kReader, path, codec, mode, delimiter});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return QJsonArray{"python failed"};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-}
-
-// The values of each exported JSON object, "|" between them and "<null>" for null.
-QStringList jsonRows(const QJsonArray& parsed)
-{
-    QStringList out;
-    for (const QJsonValue& object : parsed) {
-        QStringList values;
-        for (const QJsonValue& member : object.toArray()) {
-            const QJsonValue v = member.toArray().at(1);
-            values << (v.isNull() ? QString("<null>") : v.isString() ? v.toString() : QString("<?>"));
-        }
-        out << values.join('|');
-    }
-    return out;
-}
-
-// The grid as shown: headings first, then the rows.
-QList<QStringList> shownGrid(DataGrid* grid)
-{
-    QList<QStringList> out;
-    QStringList headings;
-    for (int c = 0; c < grid->columns(); ++c)
-        headings << grid->model()->headerData(c, Qt::Horizontal).toString();
-    out << headings;
-    for (int r = 0; r < grid->rows(); ++r) {
-        QStringList row;
-        for (int c = 0; c < grid->columns(); ++c)
-            row << grid->cell(r, c);
-        out << row;
-    }
-    return out;
-}
-
-QList<QStringList> rowsOf(const QJsonArray& parsed)
-{
-    QList<QStringList> out;
-    for (const QJsonValue& row : parsed) {
-        QStringList cells;
-        for (const QJsonValue& v : row.toArray())
-            cells << v.toString();
-        out << cells;
-    }
-    return out;
-}
-
-// Answers the export sheet: format row, header box and encoding name, then OK;
-// or Cancel when the format row is -1. `initial`, when given, tells whether the
-// sheet opened with its initial choices and the nine encodings listed once.
-void answerExport(ScriptedDialogs& seam, int formatRow, bool header, const QString& encoding,
-                  bool* initial = nullptr)
-{
-    seam.answerDialog([=](QDialog* d) {
-        auto* format = d->findChild<QComboBox*>("PopupMenu1");
-        auto* box = d->findChild<QCheckBox*>("CheckBox1");
-        auto* enc = d->findChild<QComboBox*>("PopupMenuEncoding");
-        if (!format || !box || !enc)
-            return int(QDialog::Rejected);
-        if (initial) {
-            QStringList names;
-            for (int i = 0; i < enc->count(); ++i)
-                names << enc->itemText(i);
-            *initial = format->currentText() == "Text Format (Tab and Return)"
-                       && box->isChecked() && enc->currentIndex() == 0
-                       && names == ModuleGlobal::ArrayTextencodings.entries() && names.size() == 9;
-        }
-        if (formatRow < 0) {
-            d->findChild<QPushButton*>("PushButton2")->click();
-            return d->result();
-        }
-        format->setCurrentIndex(formatRow);
-        box->setChecked(header);
-        enc->setCurrentIndex(enc->findText(encoding));
-        d->findChild<QPushButton*>("PushButton1")->click();
-        return d->result();
-    });
-}
 
 } // namespace
 
@@ -557,21 +452,126 @@ private slots:
         QVERIFY(notes.first().modalToWindow);
     }
 
-    // Columns past the 256 the grid fills are exported empty, under "Key" in JSON.
+    // Columns past the 256 the grid fills are read from the grid's statement, run
+    // again, and exported with their headings and values, NULL as null in JSON;
+    // nothing is left out, so no note follows.
+    void columnsPastTheFilledOnes_data()
+    {
+        QTest::addColumn<int>("formatRow");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("json") << 3 << "json";
+        QTest::newRow("csv") << 1 << "csv";
+        QTest::newRow("text") << 0 << "csv";
+    }
     void columnsPastTheFilledOnes()
+    {
+        QFETCH(int, formatRow);
+        QFETCH(QString, mode);
+        openTable();
+        QStringList columns;
+        for (int i = 1; i <= 298; ++i)
+            columns << QString("n * %1 AS c%1").arg(i);
+        columns << "NULL AS c299" << "name || ' Grüße' AS c300";
+        w_->DatabaseDaten("t", "SELECT " + columns.join(", ") + " FROM t WHERE n IN (1, 2)");
+        QCOMPARE(w_->ListboxDaten()->columns(), 300);
+        QCOMPARE(w_->ListboxDaten()->rows(), 2);
+        const QString path = dir_.filePath(QString("wide%1.out").arg(formatRow));
+        exportTo(path, formatRow, true, "UTF8");
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+
+        const QJsonArray parsed = readBack(path, "utf-8", mode, formatRow == 0 ? "\t" : ",");
+        if (mode == "json") {
+            QCOMPARE(parsed.size(), 2);
+            const QJsonArray members = parsed.at(1).toArray();
+            QCOMPARE(members.size(), 300);
+            QCOMPARE(members.at(255).toArray().toVariantList(), (QVariantList{"c256", "512"}));
+            QCOMPARE(members.at(256).toArray().toVariantList(), (QVariantList{"c257", "514"}));
+            QCOMPARE(members.at(298).toArray().at(0).toString(), QString("c299"));
+            QVERIFY(members.at(298).toArray().at(1).isNull());
+            QCOMPARE(members.at(299).toArray().toVariantList(),
+                     (QVariantList{"c300", QString("a,b;c Grüße")}));
+            return;
+        }
+        const QList<QStringList> rows = rowsOf(parsed);
+        QCOMPARE(rows.size(), 3);
+        for (const QStringList& row : rows)
+            QCOMPARE(row.size(), 300);
+        QCOMPARE(rows.at(0).at(256), QString("c257"));
+        QCOMPARE(rows.at(0).at(299), QString("c300"));
+        QCOMPARE(rows.at(2).at(256), QString("514"));
+        QCOMPARE(rows.at(2).at(298), QString());
+        QCOMPARE(rows.at(2).at(299), QString("a,b;c Grüße"));
+    }
+
+    // A table as wide as the engine allows (2,000 columns) shows its rows, and the
+    // export writes every column of them.
+    void fullWidthTable()
+    {
+        const QString file = dir_.filePath("wide.sqlite");
+        QStringList columns;
+        for (int i = 1; i <= 2000; ++i)
+            columns << QString("c%1 TEXT").arg(i);
+        QVERIFY(makeDatabase(file, QString(),
+                             "CREATE TABLE wide (" + columns.join(", ") + ");"
+                             "INSERT INTO wide (c1, c257, c2000)"
+                             " VALUES ('first', 'middle', 'last'), ('a', NULL, 'z');"));
+        seam_.reset();
+        seam_ = std::make_unique<ScopedDialogs>();
+        w_ = std::make_unique<WindowDelvorant>();
+        QVERIFY(w_->DatabaseOpen(file));
+        const int errors = errorLogCount();
+        w_->schemaList()->setListIndex(rowNamed(w_->schemaList(), "wide"));
+        QCOMPARE(errorLogCount(), errors);
+        QCOMPARE(w_->ListboxDaten()->rows(), 2);
+        QCOMPARE(w_->ListboxDaten()->columns(), 2000);
+
+        const QString path = dir_.filePath("wide.csv");
+        exportTo(path, 1, true, "UTF8");
+        QCOMPARE((*seam_)->callsOf("message").size(), 0);
+        const QList<QStringList> rows = rowsOf(readBack(path, "utf-8", "csv"));
+        QCOMPARE(rows.size(), 3);
+        for (const QStringList& row : rows)
+            QCOMPARE(row.size(), 2000);
+        QCOMPARE(rows.at(0).at(1999), QString("c2000"));
+        QCOMPARE(rows.at(1).at(0), QString("first"));
+        QCOMPARE(rows.at(1).at(256), QString("middle"));
+        QCOMPARE(rows.at(1).at(1999), QString("last"));
+        QCOMPARE(rows.at(2).at(1999), QString("z"));
+    }
+
+    // A statement that changes the database runs once: the columns past the 256 the
+    // grid keeps cannot be read again, are left out, and the note names them.
+    void columnsLeftOutAreNamed()
     {
         openTable();
         QStringList columns;
-        for (int i = 1; i <= 258; ++i)
+        for (int i = 1; i <= 300; ++i)
             columns << QString("%1 AS c%1").arg(i);
-        w_->DatabaseDaten("t", "SELECT " + columns.join(", "));
-        QCOMPARE(w_->ListboxDaten()->columns(), 258);
-        const QString path = dir_.filePath("wide.json");
-        exportTo(path, 3, true, "UTF8");
-        const QJsonArray members = readBack(path, "utf-8", "json").at(0).toArray();
-        QCOMPARE(members.size(), 258);
-        QCOMPARE(members.at(255).toArray().toVariantList(), (QVariantList{"c256", "256"}));
-        QCOMPARE(members.at(257).toArray().toVariantList(), (QVariantList{"Key", ""}));
+        w_->DatabaseDaten("t", "INSERT INTO t (name) VALUES ('returned') RETURNING "
+                                   + columns.join(", "));
+        QCOMPARE(w_->ListboxDaten()->columns(), 300);
+        QCOMPARE(w_->ListboxDaten()->rows(), 1);
+        const QString path = dir_.filePath("leftout.csv");
+        exportTo(path, 1, true, "UTF8");
+        // The statement was not run a second time; the other tests find t as it was.
+        const QString returned =
+            query(db_, QString(), "SELECT count(*) FROM t WHERE name = 'returned'");
+        SQLiteDatabase other;
+        other.setDatabaseFile(db_);
+        QVERIFY(other.connect() && other.sqlExecute("DELETE FROM t WHERE name = 'returned'"));
+        QCOMPARE(returned, QString("1"));
+        const QList<QStringList> rows = rowsOf(readBack(path, "utf-8", "csv"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).size(), 256);
+        QCOMPARE(rows.at(0).last(), QString("c256"));
+        QCOMPARE(rows.at(1).last(), QString("256"));
+
+        const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text,
+                 QString("Columns 257 to 300 of 300 (c257 to c300) were left out of the export."));
+        QVERIFY(notes.first().informative.contains("256"));
+        QVERIFY(notes.first().modalToWindow);
     }
 
     // Every byte of the file is in the chosen encoding, without a byte-order mark;

@@ -63,6 +63,22 @@ QString noRowidExplanation()
                           "statement that does not read the rowid first.");
 }
 
+QString fullWidthExplanation(int columns)
+{
+    return QStringLiteral("The table has %1 columns, as many as one result can hold: no room is "
+                          "left beside them for the rowid that finds each row's record. A "
+                          "statement that reads the rowid first and fewer columns can change "
+                          "its records.")
+        .arg(columns);
+}
+
+QString emptyTableNameExplanation()
+{
+    return QStringLiteral("The table's name is empty, and an empty name stands for no table in "
+                          "this program: the table's records are shown, but not changed or "
+                          "deleted here.");
+}
+
 QString changedRecordNote(bool oneRecord)
 {
     return oneRecord ? QStringLiteral("The record has changed since the grid was loaded.")

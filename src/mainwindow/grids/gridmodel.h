@@ -34,6 +34,11 @@ QString speedCaption(qint64 microseconds);
 
 // Why rows cannot be changed or deleted in place: they carry no rowid.
 QString noRowidExplanation();
+// The same for the rows of a table with that many columns, as many as one
+// result can hold, so that its rowid has no room beside them.
+QString fullWidthExplanation(int columns);
+// The same for the rows of a table whose name is empty.
+QString emptyTableNameExplanation();
 
 // The note when the record behind a row no longer holds what the row shows: for
 // the one record of an edited cell, or for the records of a deletion or a bulk

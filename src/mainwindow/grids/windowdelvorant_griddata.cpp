@@ -11,6 +11,8 @@
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/grids/relationtexts.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHeaderView>
@@ -105,14 +107,20 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     QStringList columns;
     QStringList keyColumns;
     RecordSetPtr info = db.selectSQL(
-        QStringLiteral("SELECT name, pk FROM pragma_table_xinfo(?)"), {table});
+        QStringLiteral("SELECT name, pk, hidden FROM pragma_table_xinfo(?)"), {table});
     for (; info && !info->eof(); info->moveNext()) {
         columns << info->idxField(1).stringValue();
         if (info->idxField(2).integerValue() > 0)
             keyColumns << info->idxField(1).stringValue();
+        // The hidden columns of a virtual table stay out of "*".
+        if (info->idxField(3).integerValue() != 1)
+            ++target.columns;
     }
 
     target.keyColumns = int(keyColumns.size());
+    // The engine refuses a result wider than its column limit whole: a table
+    // that wide has no room left for its rowid beside "*".
+    target.rowidFits = target.columns < sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1);
 
     // The rowid under the first of its three names that no column has taken.
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
@@ -223,8 +231,9 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
 {
     SQLiteDatabase& db = *MyDatabaseSQlite;
     // A statement the program generates also fetches each record's rowid, which
-    // the grid keeps out of sight; a typed statement runs as it stands.
-    const bool hiddenRowid = !withRowid.isEmpty() && target.hasRowid;
+    // the grid keeps out of sight, where it fits; a typed statement runs as it
+    // stands.
+    const bool hiddenRowid = !withRowid.isEmpty() && target.hasRowid && target.rowidFits;
     const QString run = hiddenRowid ? withRowid : sql;
 
     QElapsedTimer clock;

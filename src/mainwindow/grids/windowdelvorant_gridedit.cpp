@@ -6,6 +6,7 @@
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "mainwindow/grids/recordcheck.h"
+#include "mainwindow/schemalistbox.h"
 #include "platform/writescope.h"
 
 #include <QPointer>
@@ -29,7 +30,8 @@ struct ReadOnlyNote
     QString explanation;
 };
 
-ReadOnlyNote readOnlyNote(const DataGrid* grid, int row, int column)
+// `withoutRowid` says why the rows carry no rowids, where that is the reason.
+ReadOnlyNote readOnlyNote(const DataGrid* grid, int row, int column, const QString& withoutRowid)
 {
     const GridResult& result = grid->result();
     const QString text = grid->cell(row, column);
@@ -40,7 +42,7 @@ ReadOnlyNote readOnlyNote(const DataGrid* grid, int row, int column)
         return {refused, QStringLiteral("It holds binary data, which an edit would turn into text.")};
     if (result.hasRowids() && !result.isWritableColumn(column))
         return {refused, QStringLiteral("This column is not a column of the table under its own name.")};
-    return {QStringLiteral("This record can not be changed here."), GridTexts::noRowidExplanation()};
+    return {QStringLiteral("This record can not be changed here."), withoutRowid};
 }
 
 } // namespace
@@ -95,7 +97,7 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
     // not the table's own: a write would change the wrong value or none.
     if (!loaded.hasRowid || !sameName(loaded.table, table) || !grid->isCellEditable(row, column)) {
         grid->setCell(row, column, old);
-        const ReadOnlyNote note = readOnlyNote(grid, row, column);
+        const ReadOnlyNote note = readOnlyNote(grid, row, column, withoutRowidExplanation(grid));
         afterEditorClosed([this, note] { ModuleGlobal::ALERT(this, note.text, note.explanation); });
         return;
     }
@@ -221,6 +223,24 @@ void WindowDelvorant::refusedEdit(DataGrid* grid, int row, int column)
 
 void WindowDelvorant::explainReadOnlyCell(DataGrid* grid, int row, int column)
 {
-    const ReadOnlyNote note = readOnlyNote(grid, row, column);
+    const ReadOnlyNote note = readOnlyNote(grid, row, column, withoutRowidExplanation(grid));
     ModuleGlobal::ALERT(this, note.text, note.explanation);
+}
+
+QString WindowDelvorant::withoutRowidExplanation(const DataGrid* grid)
+{
+    const bool mainGrid = grid == ListboxDaten();
+    // An empty table name means no table to the grid, its writes and the tools
+    // that follow the current table; a table of that name is shown, never written.
+    if (mainGrid && CurrentTable.isEmpty()) {
+        const SchemaListBox* list = schemaList();
+        const int row = list->listIndex();
+        if (row >= 0 && list->cell(row, 0).isEmpty()
+            && sameName(list->cell(row, 30), QStringLiteral("Tabelle")))
+            return GridTexts::emptyTableNameExplanation();
+    }
+    const GridTarget& loaded = mainGrid ? mainTarget_ : subTarget_;
+    if (loaded.hasRowid && !loaded.rowidFits)
+        return GridTexts::fullWidthExplanation(loaded.columns);
+    return GridTexts::noRowidExplanation();
 }

@@ -59,7 +59,7 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
     if (!grid->result().hasRowids() || !mainTarget_.hasRowid
         || mainTarget_.table.compare(CurrentTable, Qt::CaseInsensitive) != 0) {
         ModuleGlobal::ALERT(this, QStringLiteral("These records can not be deleted here."),
-                            GridTexts::noRowidExplanation());
+                            withoutRowidExplanation(grid));
         return;
     }
     if (!ModuleGlobal::FRAGE(this, QStringLiteral("Do you really want to delete the records?"),

@@ -102,41 +102,75 @@ void WindowDelvorant::DatabaseRelation(const QString& table, const RowKey& rowKe
     const QString keyColumn = rowKey.found ? rowKey.column
                               : CurrentTablePrimaryKey.isEmpty() ? QStringLiteral("rowid")
                                                                  : CurrentTablePrimaryKey;
-    const QString keySql = RelationTexts::keyQuery(choice.key, keyColumn, rowKey.value, quote);
-    const bool twoFields = !choice.key.field2.isEmpty();
+    const RelationTexts::Columns columns = relationColumns(choice);
+    const QString keySql =
+        RelationTexts::keyQuery(choice.key.table, columns.key, keyColumn, rowKey.value, quote);
 
-    QString value1;
-    QString value2;
+    QStringList values;
     if (rowKey.found) {
         SQLiteDatabase& db = *MyDatabaseSQlite;
         RecordSetPtr rs = db.selectSQL(keySql);
         if (IsNotDatabaseErrorSQlite(db, kPlace, keySql) && rs) {
             // A column the engine names otherwise reads as a missing value.
-            const int first = columnNamed(*rs, choice.key.field1);
-            const int second = twoFields ? columnNamed(*rs, choice.key.field2) : 0;
+            QList<int> read;
+            for (const QString& keyField : columns.key)
+                read << columnNamed(*rs, keyField);
             for (; !rs->eof(); rs->moveNext()) {
-                value1 = first ? rs->idxField(first).stringValue() : QString();
-                if (twoFields)
-                    value2 = second ? rs->idxField(second).stringValue() : QString();
+                values.clear();
+                for (int c : read)
+                    values << (c ? rs->idxField(c).stringValue() : QString());
             }
             rs->close();
         }
     }
 
-    if (value1.isEmpty()) {
+    if (values.value(0).isEmpty()) {
         WindowErrorlog::instance()->ShowMe(this, 262691,
                                            QStringLiteral("Do not find the Relations field."),
                                            kPlace, keySql);
         return;
     }
 
-    const RelationTexts::Side target = choice.target;
-    const QString sql = RelationTexts::relatedRowsQuery(target, twoFields, value1, value2, quote);
-    CurrentSubTable = target.table;
+    const QString targetTable = choice.target.table;
+    const QStringList targetFields = columns.target;
+    const QString sql = RelationTexts::relatedRowsQuery(targetTable, targetFields, values, quote);
+    CurrentSubTable = targetTable;
     DatabaseRelationExecute(sql, [=](const QString& rowidName) {
-        return RelationTexts::relatedRowsQuery(target, twoFields, value1, value2, quote,
+        return RelationTexts::relatedRowsQuery(targetTable, targetFields, values, quote,
                                                rowidName + QStringLiteral(", *"));
     });
+}
+
+RelationTexts::Columns WindowDelvorant::relationColumns(const RelationTexts::Choice& choice)
+{
+    if (!choice.foreignKey)
+        return RelationTexts::relationColumns(choice, {}, {});
+    // The relation list holds a foreign key one column pair to a record; the
+    // engine's list gives all of them, and the parent's key where none is named.
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    const RelationTexts::Side& child = choice.keyIsSource ? choice.key : choice.target;
+    const RelationTexts::Side& parent = choice.keyIsSource ? choice.target : choice.key;
+    QList<RelationTexts::ForeignKeyRow> rows;
+    const QString listSql = QStringLiteral(
+        "SELECT id, \"table\", \"from\", \"to\" FROM pragma_foreign_key_list(?) ORDER BY id, seq");
+    RecordSetPtr list = db.selectSQL(listSql, {child.table});
+    if (!IsNotDatabaseErrorSQlite(db, kPlace, listSql))
+        return RelationTexts::relationColumns(choice, {}, {});
+    for (; list && !list->eof(); list->moveNext())
+        rows.append({list->idxField(1).integerValue(), list->idxField(2).stringValue(),
+                     list->idxField(3).stringValue(), list->idxField(4).stringValue()});
+
+    QStringList parentKey;
+    const QString keySql =
+        QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk");
+    RecordSetPtr key = db.selectSQL(keySql, {parent.table});
+    if (!IsNotDatabaseErrorSQlite(db, kPlace, keySql))
+        return RelationTexts::relationColumns(choice, {}, {});
+    for (; key && !key->eof(); key->moveNext())
+        parentKey << key->idxField(1).stringValue();
+    if (parentKey.isEmpty())
+        parentKey << QStringLiteral("rowid");
+    return RelationTexts::relationColumns(choice, rows, parentKey);
 }
 
 void WindowDelvorant::updateEditLinksEnabled()

@@ -319,6 +319,84 @@ private slots:
         QCOMPARE(seen, editable);
     }
 
+    // Tables whose rows show without their rowids for a reason of their own: the
+    // notes of an edit and of a deletion say that reason, nothing is written, and
+    // a table as wide whose first column is its INTEGER PRIMARY KEY stays editable.
+    void readOnlyTablesSayWhy_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("shownSql");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("reason"); // a piece of the explanation; empty: editable
+        QTest::newRow("as wide as the engine allows")
+            << "wide" << "SELECT * FROM [wide]" << 2000 << "2000 columns";
+        QTest::newRow("as wide, its key first")
+            << "wide keyed" << "SELECT * FROM [wide keyed]" << 2000 << "";
+        QTest::newRow("empty name") << "" << "SELECT * FROM []" << 2 << "name is empty";
+    }
+    void readOnlyTablesSayWhy()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, shownSql);
+        QFETCH(int, columns);
+        QFETCH(QString, reason);
+        QStringList plain;
+        QStringList keyed{"id INTEGER PRIMARY KEY"};
+        for (int i = 1; i <= 2000; ++i) {
+            plain << QString("c%1 TEXT").arg(i);
+            if (i > 1)
+                keyed << QString("c%1 TEXT").arg(i);
+        }
+        const QString schema =
+            "CREATE TABLE wide (" + plain.join(", ") + ");"
+            "INSERT INTO wide (c1, c2, c2000) VALUES ('5', 'b', 'z'), ('6', 'b2', 'z2');"
+            "CREATE TABLE [wide keyed] (" + keyed.join(", ") + ");"
+            "INSERT INTO [wide keyed] (id, c2, c2000) VALUES (5, 'b', 'z'), (6, 'b2', 'z2');"
+            "CREATE TABLE \"\" (c1 TEXT, c2 TEXT);"
+            "INSERT INTO \"\" VALUES ('5', 'b'), ('6', 'b2');";
+        static int files = 0;
+        const QString file = dir_.filePath(QStringLiteral("readonly%1.sqlite").arg(++files));
+        QVERIFY(makeDatabase(file, QString(), schema));
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        const int errors = errorLogCount();
+        sqlite3_trace_v2(w.MyDatabaseSQlite->handle(), SQLITE_TRACE_STMT, traceWrites, &writes);
+        selectSchemaRow(w, table);
+        QCOMPARE(errorLogCount(), errors);
+        QCOMPARE(w.SearchControlSQLdaten()->text(), shownSql);
+        QVERIFY(w.IsEditable);
+        DataGrid* grid = w.ListboxDaten();
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->columns(), columns);
+        QCOMPARE(grid->cell(0, 1), QString("b"));
+
+        QVERIFY(editTo(grid, 0, 1, "changed"));
+        if (reason.isEmpty()) {
+            QVERIFY(seam->calls.isEmpty());
+            QCOMPARE(writes,
+                     QStringList{"UPDATE [wide keyed] SET c2 = 'changed' WHERE rowid = '5'"});
+            QCOMPARE(query(file, QString(), "SELECT c2 FROM [wide keyed] WHERE id = 5"),
+                     QString("changed"));
+            return;
+        }
+        QCOMPARE(grid->cell(0, 1), QString("b"));
+        QCOMPARE(seam->calls.size(), 1);
+        QCOMPARE(seam->calls.last().text, QString("This record can not be changed here."));
+        QVERIFY2(seam->calls.last().informative.contains(reason),
+                 qPrintable(seam->calls.last().informative));
+        QVERIFY(seam->calls.last().informative != GridTexts::noRowidExplanation());
+
+        grid->setListIndex(0);
+        w.BevelButtonDeleteRecord_MouseAction();
+        QCOMPARE(seam->calls.last().text, QString("These records can not be deleted here."));
+        QVERIFY(seam->calls.last().informative.contains(reason));
+        QVERIFY(writes.isEmpty());
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM " + shownSql.mid(14)), QString("2"));
+        QCOMPARE(errorLogCount(), errors);
+    }
+
     void cellsOfValues()
     {
         ScopedDialogs seam;

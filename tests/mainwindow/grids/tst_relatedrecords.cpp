@@ -45,7 +45,26 @@ const char* kFixture =
     "CREATE TABLE tags (label TEXT, code TEXT PRIMARY KEY);"
     "INSERT INTO tags VALUES ('red', 'r'), ('Red', 'R2'), ('blue', 'b');"
     "CREATE TABLE notes (body TEXT, tag TEXT REFERENCES tags(code));"
-    "INSERT INTO notes VALUES ('first', 'r'), ('second', 'b'), ('third', 'r'), ('fourth', 'red');";
+    "INSERT INTO notes VALUES ('first', 'r'), ('second', 'b'), ('third', 'r'), ('fourth', 'red');"
+    // Foreign keys over two columns, named and not, the second column alone
+    // matching other parents; foreign keys that name no parent column.
+    "CREATE TABLE plant (site TEXT, line INTEGER, name TEXT, PRIMARY KEY (site, line));"
+    "INSERT INTO plant VALUES ('north', 1, 'n1'), ('south', 1, 's1'), ('north', 2, 'n2');"
+    "CREATE TABLE machine (label TEXT, site TEXT, line INTEGER,"
+    "  FOREIGN KEY (site, line) REFERENCES plant (site, line));"
+    "INSERT INTO machine VALUES ('press', 'north', 1), ('lathe', 'south', 1),"
+    "  ('drill', 'north', 2), ('saw', 'north', 1);"
+    "CREATE TABLE crew (name TEXT, site TEXT, line INTEGER,"
+    "  FOREIGN KEY (site, line) REFERENCES plant);"
+    "INSERT INTO crew VALUES ('ann', 'south', 1), ('bo', 'north', 1), ('cy', 'south', 2);"
+    "CREATE TABLE shelf (room TEXT, code TEXT PRIMARY KEY);"
+    "INSERT INTO shelf VALUES ('hall', 's1'), ('attic', 's2');"
+    "CREATE TABLE book (title TEXT, shelf TEXT REFERENCES shelf);"
+    "INSERT INTO book VALUES ('atlas', 's2'), ('bible', 's1'), ('codex', 's2');"
+    "CREATE TABLE box (label TEXT);"
+    "INSERT INTO box VALUES ('red box'), ('blue box');"
+    "CREATE TABLE item (name TEXT, box INTEGER REFERENCES box);"
+    "INSERT INTO item VALUES ('pen', 2), ('cup', 1), ('ink', 2);";
 
 // The stored relations of the fixture's file name: parts to stock on two fields.
 const char* kTwoFieldRelation = "rel.sqlite\tparts\tmaker\tcode\tstock\tmaker\tcode";
@@ -209,6 +228,65 @@ private slots:
         QCOMPARE(got, chosen);
     }
 
+    // The columns a chosen record joins. A foreign-key record stands for every pair
+    // of the last foreign key that holds it; one that names no parent column takes
+    // the parent's key. Rows: id, parent, from, to, "|" between rows.
+    void relationColumns_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("related");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("parentKey");
+        QTest::addColumn<QString>("columns"); // key columns | target columns
+        const QString pair = "0 p a x|0 p b y";
+        QTest::newRow("stored, one field") << "f.db\tc\ta\t\tp\tx\t" << "c" << "p" << pair
+                                           << QStringList{} << "a | x";
+        QTest::newRow("stored, second field on the key side only")
+            << "f.db\tc\ta\tb\tp\tx\t" << "c" << "p" << "" << QStringList{} << "a b | x ";
+        QTest::newRow("two columns, child to parent") << "\tc\tb\t\tp\ty\t" << "c" << "p" << pair
+                                                      << QStringList{} << "a b | x y";
+        QTest::newRow("two columns, parent to child") << "\tc\tb\t\tp\ty\t" << "p" << "c" << pair
+                                                      << QStringList{} << "x y | a b";
+        QTest::newRow("the last foreign key holding the pair")
+            << "\tc\ta\t\tp\tx\t" << "c" << "p" << "0 p a x|1 p a x|1 p b y|2 q a x"
+            << QStringList{} << "a b | x y";
+        QTest::newRow("another parent's key is not taken")
+            << "\tc\ta\t\tp\tx\t" << "c" << "p" << "0 q a x|0 q b y" << QStringList{} << "a | x";
+        QTest::newRow("no parent column: the parent's key in its order")
+            << "\tc\tb\t\tp\t\t" << "c" << "p" << "3 p a -|3 p b -" << QStringList{"y", "x"}
+            << "a b | y x";
+        QTest::newRow("no parent column: the rowid")
+            << "\tc\ta\t\tp\t\t" << "p" << "c" << "0 p a -" << QStringList{"rowid"} << "rowid | a";
+        QTest::newRow("no parent column, keys of different sizes: the record")
+            << "\tc\ta\t\tp\t\t" << "c" << "p" << "0 p a -" << QStringList{"x", "y"} << "a | ";
+        QTest::newRow("self relation, parent side first")
+            << "\te\tboss\t\te\tid\t" << "e" << "e" << "0 e boss id" << QStringList{"id"}
+            << "id | boss";
+    }
+    void relationColumns()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, table);
+        QFETCH(QString, related);
+        QFETCH(QString, rows);
+        QFETCH(QStringList, parentKey);
+        QFETCH(QString, columns);
+        StringList list;
+        list.append(record);
+        const RelationTexts::Choice choice = RelationTexts::chooseRelation(list, table, related);
+        QVERIFY(choice.found);
+        QList<RelationTexts::ForeignKeyRow> keyRows;
+        for (const QString& row : rows.split('|', Qt::SkipEmptyParts)) {
+            const QStringList f = row.split(' ');
+            keyRows.append({f.at(0).toLongLong(), f.at(1), f.at(2),
+                            f.at(3) == "-" ? QString() : f.at(3)});
+        }
+        const RelationTexts::Columns got =
+            RelationTexts::relationColumns(choice, keyRows, parentKey);
+        QCOMPARE(got.key.join(' ') + " | " + got.target.join(' '), columns);
+    }
+
     // Rows and tabs clicked as a user does; each case reads the key query's result
     // and the related rows from the file.
     void relatedRowsOfASelectedRow_data()
@@ -244,6 +322,37 @@ private slots:
         QTest::newRow("no primary key: the kept rowid")
             << "notes" << 0 << "second" << "tags" << "SELECT * FROM [tags] WHERE code = 'b'" << 0
             << QStringList{"blue"};
+        // A foreign key over two columns matches on both, in either direction.
+        QTest::newRow("two-column foreign key, parent to children")
+            << "plant" << 2 << "n1" << "machine"
+            << "SELECT * FROM [machine] WHERE site = 'north' AND line = '1'" << 0
+            << QStringList{"press", "saw"};
+        QTest::newRow("two-column foreign key, child to parent")
+            << "machine" << 0 << "lathe" << "plant"
+            << "SELECT * FROM [plant] WHERE site = 'south' AND line = '1'" << 2
+            << QStringList{"s1"};
+        // A foreign key that names no parent column refers to the parent's primary
+        // key, in the key's own order; with none declared, to its rowid.
+        QTest::newRow("to the parent's two-column key, child to parent")
+            << "crew" << 0 << "ann" << "plant"
+            << "SELECT * FROM [plant] WHERE site = 'south' AND line = '1'" << 2
+            << QStringList{"s1"};
+        QTest::newRow("to the parent's two-column key, parent to children")
+            << "plant" << 2 << "s1" << "crew"
+            << "SELECT * FROM [crew] WHERE site = 'south' AND line = '1'" << 0
+            << QStringList{"ann"};
+        QTest::newRow("to the parent's key, child to parent")
+            << "book" << 0 << "atlas" << "shelf" << "SELECT * FROM [shelf] WHERE code = 's2'" << 0
+            << QStringList{"attic"};
+        QTest::newRow("to the parent's key, parent to children")
+            << "shelf" << 0 << "attic" << "book" << "SELECT * FROM [book] WHERE shelf = 's2'" << 0
+            << QStringList{"atlas", "codex"};
+        QTest::newRow("to the rowid of a parent without a key, child to parent")
+            << "item" << 0 << "pen" << "box" << "SELECT * FROM [box] WHERE rowid = '2'" << 0
+            << QStringList{"blue box"};
+        QTest::newRow("to the rowid of a parent without a key, parent to children")
+            << "box" << 0 << "blue box" << "item" << "SELECT * FROM [item] WHERE box = '2'" << 0
+            << QStringList{"pen", "ink"};
     }
     void relatedRowsOfASelectedRow()
     {
