@@ -1,5 +1,7 @@
 #include "app/preferences.h"
 
+#include "platform/savefilecommit.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -95,7 +97,7 @@ bool Prefs::Save()
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSaveFile(file);
 }
 
 QVariant Prefs::Get(const QString& key) const

@@ -84,9 +84,19 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
 
     // A file is written under a new name and takes its place only when complete.
     PrintOutputFile output(*printer);
+    const auto tell = [this](const QString& why) {
+        dialogs().message(progressWindow, QMessageBox::Warning,
+                          QStringLiteral("The list could not be printed."), why);
+    };
     QPainter g;
-    if (!output.ready() || !g.begin(printer)) {
+    if (!output.ready()) {
         source = nullptr;
+        tell(output.errorString());
+        return;
+    }
+    if (!g.begin(printer)) {
+        source = nullptr;
+        tell(QStringLiteral("The printer could not be started."));
         return;
     }
     Printer = printer;
@@ -163,11 +173,16 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
     if (stopped && printer->outputFormat() != QPrinter::PdfFormat)
         printer->abort();
     const bool written = g.end();
-    if (!stopped && written)
-        output.commit();
+    QString failure;
+    if (!stopped && !written)
+        failure = QStringLiteral("The printout could not be finished.");
+    else if (!stopped && !output.commit())
+        failure = output.errorString();
     sheet->close();
     Printer = nullptr;
     source = nullptr;
+    if (!failure.isEmpty())
+        tell(failure);
 }
 
 void qvListboxPrinter::printVerticalLines(QPainter& g, const QList<int>& lefts)

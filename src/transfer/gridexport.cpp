@@ -3,6 +3,7 @@
 #include "app/textencodings.h"
 #include "mainwindow/grids/gridmodel.h"
 #include "platform/recordset.h"
+#include "platform/savefilecommit.h"
 #include "transfer/longvaluereader.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -175,14 +176,12 @@ GridExportOutcome writeExportFile(const ExportDescriptor& descriptor, const QStr
     outcome.lossless = writer.lossless();
     if (!ok) {
         if (outcome.error.isEmpty())
-            outcome.error = file.errorString();
+            outcome.error = writeFailureCause(file);
         file.cancelWriting();
         return outcome;
     }
-    if (!file.commit()) {
-        outcome.error = file.errorString();
+    if (!commitSaveFile(file, &outcome.error))
         return outcome;
-    }
     outcome.written = true;
     return outcome;
 }

@@ -151,6 +151,8 @@ bool SampleLineFinder::feed(QStringView text)
                 continue;
             }
             line_.append(QLatin1Char('\r')); // a CR alone is text
+            if (line_.size() >= limit_)
+                return found_ = true;
         }
         if (state_ == State::LineStart) {
             line_.clear();

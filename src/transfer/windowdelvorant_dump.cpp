@@ -7,6 +7,7 @@
 #include "database/sqltext.h"
 #include "platform/dialogseam.h"
 #include "platform/recordset.h"
+#include "platform/savefilecommit.h"
 #include "schema/indexviewtexts.h"
 #include "transfer/dumptexts.h"
 
@@ -141,7 +142,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
             create = DumpTexts::createTableEntry(tableInSql, columns);
     }
     if (out.write(create) != create.size())
-        return fail(out.errorString());
+        return fail(writeFailureCause(out));
 
     RecordSetPtr data = db.selectSQL(dataQuery);
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery) || !data)
@@ -186,7 +187,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
             line.append(DumpTexts::kTransactionStart);
         DumpTexts::appendInsertEntry(line, start, *data, written);
         if (out.write(line) != line.size())
-            return fail(out.errorString());
+            return fail(writeFailureCause(out));
     }
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery))
         return statementFailed(db);
@@ -194,11 +195,12 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     if (records > 0) {
         const QByteArray end(DumpTexts::kTransactionEnd);
         if (out.write(end) != end.size())
-            return fail(out.errorString());
+            return fail(writeFailureCause(out));
     }
     if (SQLiteDatabase::fileInUseByAnotherProcess(file))
         return fail(inUseElsewhere);
-    if (!out.commit())
-        return fail(out.errorString());
+    QString why;
+    if (!commitSaveFile(out, &why))
+        return fail(why);
     return true;
 }

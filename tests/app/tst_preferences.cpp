@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -240,6 +242,33 @@ private slots:
         QCOMPARE(seam->calls.size(), 1);
         QCOMPARE(seam->calls[0].text, QStringLiteral("Could not save preferences."));
         QVERIFY(!seam->calls[0].modalToWindow);
+    }
+
+    // A save whose text reaches the disk only on commit and fails there (here:
+    // at the file-size limit, as on a full disk) answers false and leaves the
+    // earlier file as it was, nothing beside it.
+    void failedSaveKeepsEarlierFile()
+    {
+        const QByteArray earlier = "{\n  \"PrefVersion\":1\n}";
+        writePrefFile(earlier);
+        Prefs prefs("SQlite Delvorant");
+        QVERIFY(prefs.Load());
+        prefs.Set("Relationen", QString(200, 'r'));
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = prefs.Save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(!written);
+        QCOMPARE(readPrefFile(), earlier);
+        QCOMPARE(QDir(QFileInfo(prefFile()).path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QFileInfo(prefFile()).fileName()});
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -113,6 +115,22 @@ void verifyRowsAboveFooter(const QList<Word>& words)
         QVERIFY2(w.box.bottom() < footerTop[w.page],
                  qPrintable(w.text + " runs into the footer of page " + QString::number(w.page)));
     }
+}
+
+// A job that wrote no file leaves in `folder` only the file that stood at `pdf`,
+// as it was (`old`; none when empty), and the next print dialog offers `pdf` again.
+void verifyNoFileWritten(const QString& folder, const QString& pdf, const QByteArray& old)
+{
+    const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    if (!old.isEmpty()) {
+        QCOMPARE(left, QStringList{QFileInfo(pdf).fileName()});
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    } else {
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    }
+    QCOMPARE(ModuleGlobal::pageSetup->outputFileName(), pdf);
 }
 
 TestList numberedList(int rows)
@@ -401,16 +419,59 @@ private slots:
         QVERIFY(cancelledOnPage >= 2);
         QCOMPARE(printer.pageNumber, cancelledOnPage); // no page laid out after the Cancel
 
-        const QStringList left = QDir(out.path()).entryList(QDir::Files | QDir::Hidden);
-        if (existing) {
-            QCOMPARE(left, QStringList{"cancelled.pdf"});
+        verifyNoFileWritten(out.path(), pdf, existing ? old : QByteArray());
+    }
+
+    // A job whose file cannot be made beside the target, or whose file does not
+    // reach the disk whole (here: cut off at the file-size limit, as on a full
+    // disk), is told to the user; a file that stood at the target is left as it
+    // was and nothing else is left in the folder.
+    void failedFileIsTold_data()
+    {
+        QTest::addColumn<bool>("folderThere");
+        QTest::addColumn<int>("limit"); // bytes a file may take; 0: no limit
+        QTest::newRow("no file beside the target") << false << 0;
+        QTest::newRow("file cut off") << true << 4096;
+    }
+
+    void failedFileIsTold()
+    {
+        QFETCH(bool, folderThere);
+        QFETCH(int, limit);
+        ScopedDialogs seam;
+        seam->answerPageSetup(true);
+        TestList list = numberedList(120);
+        qvListboxPrinter printer;
+        QTemporaryDir out;
+        const QString pdf = out.filePath(folderThere ? "list.pdf" : "missing/list.pdf");
+        const QByteArray old = "an older printout";
+        if (folderThere) {
             QFile f(pdf);
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), old);
-        } else {
-            QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(old);
         }
-        QCOMPARE(ModuleGlobal::pageSetup->outputFileName(), pdf);
+        answerPdf(*seam, pdf);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        if (limit > 0) {
+            rlimit small = saved;
+            small.rlim_cur = rlim_t(limit);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        printer.Print(list, true, "T", "D");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("The list could not be printed."));
+        if (limit > 0)
+            QCOMPARE(notes.first().informative, QString("File too large"));
+        else
+            QVERIFY(!notes.first().informative.isEmpty());
+        verifyNoFileWritten(out.path(), pdf, folderThere ? old : QByteArray());
     }
 
 private:

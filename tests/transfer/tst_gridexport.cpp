@@ -627,21 +627,28 @@ private slots:
         QCOMPARE(rowsOf(readBack(path, "utf-8", "csv")).size(), 5);
     }
 
-    // A file that cannot be written, at its opening or in the middle, leaves the
-    // existing file as it was, no temporary file behind, and the user is told.
+    // A file that cannot be written, at its opening, in the middle or only when
+    // its last buffered piece goes to the disk on commit, leaves the existing
+    // file as it was, no temporary file behind, and the user is told.
     void failedWriteKeepsOldFile_data()
     {
-        QTest::addColumn<bool>("midway");
-        QTest::newRow("folder not there") << false;
-        QTest::newRow("write fails midway") << true;
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("limit"); // bytes a file may take; 0: no limit
+        QTest::newRow("folder not there") << 20000 << 0;
+        // Not a whole number of write pieces: a write is taken in part.
+        QTest::newRow("write fails midway") << 20000 << (100 << 10) + 100;
+        QTest::newRow("write fails in the last piece") << 3 << 16;
     }
     void failedWriteKeepsOldFile()
     {
-        QFETCH(bool, midway);
+        QFETCH(int, rows);
+        QFETCH(int, limit);
+        const bool midway = limit > 0;
         openTable();
-        // Enough rows that the file is written in several pieces.
-        w_->DatabaseDaten("t", "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
-                               "WHERE i < 20000) SELECT i, printf('%.*c', 60, 'v') FROM c");
+        // With many rows the file is written in several pieces, with a few in one.
+        w_->DatabaseDaten("t", QString("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                       "FROM c WHERE i < %1) SELECT i, printf('%.*c', 60, 'v') "
+                                       "FROM c").arg(rows));
         QTemporaryDir folder;
         const QString old = folder.filePath("keep.csv");
         {
@@ -652,13 +659,13 @@ private slots:
         const QString target = midway ? old : folder.filePath("missing/keep.csv");
         bool exported;
         {
-            // The process may write no file beyond 100 KB: writes past it fail.
+            // The process may write no file beyond the limit: writes past it fail.
             rlimit saved;
             getrlimit(RLIMIT_FSIZE, &saved);
             void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
             if (midway) {
                 rlimit small = saved;
-                small.rlim_cur = 100 << 10;
+                small.rlim_cur = rlim_t(limit);
                 QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
             }
             answerExport(**seam_, 1, true, "UTF8");
@@ -675,6 +682,9 @@ private slots:
         const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().text, QString("The export file could not be written."));
+        if (midway)
+            QVERIFY2(notes.first().informative.startsWith("File too large\n"),
+                     qPrintable(notes.first().informative));
         QVERIFY(notes.first().modalToWindow);
     }
 

@@ -196,14 +196,37 @@ private slots:
         QCOMPARE(detectInPieces(text, 2), qMakePair(lineEnd, sample));
     }
 
-    // The sample line stops growing at its limit: a first record that never ends
-    // is not held whole.
+    // The sample line stops growing at its limit, whatever character reaches it:
+    // a first record that never ends is not held whole, lone CRs in a CR LF
+    // text included.
+    void sampleLineLimit_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("quoted line end")
+            << "\n" << QStringList{"\"abc\ndef", "ghijkl"} << "\"abc\ndefgh";
+        QTest::newRow("lone CRs after a CR LF")
+            << "\r\n" << QStringList{"\r\n" + QString(40, '\r')} << QString(10, '\r');
+        QTest::newRow("lone CRs one at a time")
+            << "\r\n" << QStringList(40, "\r") << QString(10, '\r');
+        QTest::newRow("text, then lone CRs")
+            << "\r\n" << QStringList{"#x\r\nab", QString(40, '\r')} << "ab" + QString(8, '\r');
+    }
     void sampleLineLimit()
     {
-        SampleLineFinder finder(QStringLiteral("\n"), 10);
-        QVERIFY(!finder.feed(u"\"abc\ndef"));
-        QVERIFY(finder.feed(u"ghijkl"));
-        QCOMPARE(finder.line(), QString("\"abc\ndefgh"));
+        QFETCH(QString, lineEnd);
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, line);
+        SampleLineFinder finder(lineEnd, 10);
+        bool found = false;
+        for (const QString& piece : pieces) {
+            found = finder.feed(piece);
+            if (found)
+                break;
+        }
+        QVERIFY(found);
+        QCOMPARE(finder.line(), line);
     }
 
     // What the reader skips or takes whole is counted: comment lines, and the

@@ -492,10 +492,22 @@ private slots:
                  QString("a,-,3"));
     }
 
-    // A write that fails halfway (here: the file-size limit) leaves the old file
-    // as it was and nothing beside it.
+    // A write that fails (here: at the file-size limit) leaves the old file as
+    // it was and nothing beside it, and the note names the cause: halfway, or
+    // only when the last buffered piece goes to the disk on commit.
+    void failedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("limit");
+        // Not a whole number of write pieces: the system takes the last write
+        // before the limit in part.
+        QTest::newRow("halfway") << "Big" << 64 * 1024 + 100;
+        QTest::newRow("in the last piece") << "Small" << 16;
+    }
     void failedWriteKeepsOldFile()
     {
+        QFETCH(QString, table);
+        QFETCH(int, limit);
         ScopedDialogs seam;
         const QString db = newDatabase();
         QVERIFY(makeDatabase(db + ".big", QString(),
@@ -506,22 +518,24 @@ private slots:
         const QString target = folder + "/dump.txt";
         QVERIFY(writeAll(target, "old dump"));
         WindowDelvorant w;
-        QVERIFY(w.DatabaseOpen(db + ".big"));
-        selectTable(w, "Big");
+        QVERIFY(w.DatabaseOpen(table == "Big" ? db + ".big" : db));
+        selectTable(w, table);
+        QCOMPARE(w.CurrentTable, table);
 
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
         const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = old;
-        small.rlim_cur = 64 * 1024;
+        small.rlim_cur = rlim_t(limit);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         dump(w, *seam, target);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
         QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
+        QCOMPARE(seam->callsOf("message").first().informative, QString("File too large"));
         QCOMPARE(readAll(target), QByteArray("old dump"));
-        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"dump.txt"});
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"dump.txt"});
     }
 
     // A file another program has open, a text file it reads or a database it
