@@ -196,7 +196,14 @@ int CreateDatenbankstruktur(SQLiteDatabase& db, QStringList& skipped)
         }
         if (ReportsUnknownField(reply))
             tell(place + QStringLiteral(", #Feld unbekannt#"));
-        const QString sql = CreateTableStatement(table, FieldDefinitions(reply));
+        const QList<FieldDefinition> fields = FieldDefinitions(reply);
+        if (fields.size() > kMaxServerFields) {
+            tell(place + QStringLiteral(", the server named more than %1 fields, more than a table can take: "
+                                        "the table was not built")
+                             .arg(kMaxServerFields));
+            continue;
+        }
+        const QString sql = CreateTableStatement(table, fields);
         if (db.sqlExecuteSingle(sql))
             ++created;
         else

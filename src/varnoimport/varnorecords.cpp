@@ -121,6 +121,14 @@ bool VARNOLiveGetStruktur(const QString& table, QStringList& serverFields, QStri
     if (ReportsUnknownField(reply))
         tell(QStringLiteral("VARNOLiveGetStruktur, Tabelle: ") + table + QStringLiteral(", #Feld unbekannt#"));
     serverFields = ServerFieldNames(reply);
+    if (serverFields.size() > kMaxServerFields) {
+        tell(QStringLiteral("VARNOLiveGetStruktur, Tabelle: ") + table
+             + QStringLiteral(", the server named more than %1 fields, more than a table can take: "
+                              "no records were loaded")
+                   .arg(kMaxServerFields));
+        serverFields.clear();
+        return false;
+    }
     columns = ColumnNames(serverFields);
     return true;
 }
@@ -135,15 +143,27 @@ void VARNOLiveSetRecords(const QString& table, const QStringList& columns, const
     if (reply.isEmpty() || !db)
         return;
     const QString place = QStringLiteral("VARNOLiveSetRecords, Tabelle: ") + table + QStringLiteral(", ");
+    // A record with more values than the table has columns could be written
+    // nowhere; the reply is counted before it is split, so a hostile one is
+    // refused without its values ever being held.
+    const qsizetype widest = WidestRecord(reply);
+    if (widest > columns.size()) {
+        tell(place
+             + QStringLiteral("a record of the server's reply has %1 fields, more than the table's %2 columns: "
+                              "the reply was not written")
+                   .arg(widest)
+                   .arg(columns.size()));
+        return;
+    }
     if (!db->sqlExecute(QStringLiteral("BEGIN TRANSACTION"))) {
         tell(place + db->errorMessage());
         return;
     }
-    for (const QStringList& record : Records(reply)) {
+    ForEachRecord(reply, [&](const QStringList& record) {
         const QString failure = VARNOLiveINSERT(table, columns, record);
         if (!failure.isEmpty())
             tell(place + failure);
-    }
+    });
     if (!db->commit()) {
         // The transaction ends before any note is shown. A ROLLBACK that fails
         // leaves it open on the window's connection, where it would keep every

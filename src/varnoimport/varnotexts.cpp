@@ -2,6 +2,7 @@
 
 #include "database/sqltext.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace VARNOtoSQlite {
@@ -15,15 +16,44 @@ const QChar kRecordEnd(2);
 
 bool sameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// Hands each piece of `text` between separators to `take` as a view into the
+// text, so a reply of nothing but separators makes no list of empty pieces.
+// Stops early when `take` answers false.
+template<typename Take>
+void forEachPiece(QStringView text, QChar separator, Take take)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(separator, start);
+        if (!take(text.sliced(start, (end < 0 ? text.size() : end) - start)) || end < 0)
+            return;
+        start = end + 1;
+    }
+}
+
+// Field `n` (from 0) of a TAB-separated line; empty when the line has fewer.
+QStringView fieldOf(QStringView line, int n)
+{
+    QStringView found;
+    forEachPiece(line, kTab, [&](QStringView field) {
+        if (n-- > 0)
+            return true;
+        found = field;
+        return false;
+    });
+    return found;
+}
+
 } // namespace
 
 QStringList TableNames(const QString& reply)
 {
     QStringList names;
-    for (const QString& line : reply.split(kCR)) {
-        if (!line.isEmpty() && !sameText(line, QStringLiteral("MenuItems")))
-            names << line;
-    }
+    forEachPiece(reply, kCR, [&](QStringView line) {
+        if (!line.isEmpty() && line.compare(QLatin1String("MenuItems"), Qt::CaseInsensitive) != 0)
+            names << line.toString();
+        return true;
+    });
     return names;
 }
 
@@ -35,17 +65,17 @@ bool ReportsUnknownField(const QString& reply)
 QList<FieldDefinition> FieldDefinitions(const QString& reply)
 {
     QList<FieldDefinition> fields;
-    for (const QString& line : reply.split(kCR)) {
-        const QStringList parts = line.split(kTab);
-        const QString name = parts.at(0).trimmed();
+    forEachPiece(reply, kCR, [&](QStringView line) {
+        const QString name = fieldOf(line, 0).trimmed().toString();
         if (name.isEmpty())
-            continue;
+            return true;
         FieldDefinition field;
         field.column = ColumnName(name);
-        field.serverType = parts.value(2).trimmed();
-        field.length = LeadingNumber(parts.value(4), std::numeric_limits<qint64>::max());
+        field.serverType = fieldOf(line, 2).trimmed().toString();
+        field.length = LeadingNumber(fieldOf(line, 4).toString(), std::numeric_limits<qint64>::max());
         fields << field;
-    }
+        return fields.size() <= kMaxServerFields;
+    });
     return fields;
 }
 
@@ -124,11 +154,12 @@ QString CreateTableStatement(const QString& table, const QList<FieldDefinition>&
 QStringList ServerFieldNames(const QString& reply)
 {
     QStringList names;
-    for (const QString& line : reply.split(kCR)) {
-        const QString name = line.section(kTab, 0, 0).trimmed();
+    forEachPiece(reply, kCR, [&](QStringView line) {
+        const QString name = fieldOf(line, 0).trimmed().toString();
         if (!name.isEmpty())
             names << name;
-    }
+        return names.size() <= kMaxServerFields;
+    });
     return names;
 }
 
@@ -164,19 +195,43 @@ QString BlockProgressText(qint64 count, const QString& table, qint64 first, qint
            + RangeText(first, last) + QStringLiteral("...");
 }
 
-QList<QStringList> Records(const QString& reply)
+qsizetype WidestRecord(const QString& reply)
 {
-    QString text = reply;
-    text.replace(QLatin1Char('\''), kApostropheMarker);
-    QList<QStringList> records;
-    for (QString element : text.split(kRecordEnd)) {
+    qsizetype widest = 0;
+    forEachPiece(reply, kRecordEnd, [&](QStringView element) {
         const qsizetype firstEnd = element.indexOf(kFieldEnd);
-        if (firstEnd < 0 || element.left(firstEnd).trimmed().isEmpty())
-            continue;
+        if (firstEnd < 0 || element.first(firstEnd).trimmed().isEmpty())
+            return true;
+        // A trailing character 1 closes the last field and opens none.
+        const qsizetype fields = element.count(kFieldEnd) + (element.endsWith(kFieldEnd) ? 0 : 1);
+        widest = std::max(widest, fields);
+        return true;
+    });
+    return widest;
+}
+
+void ForEachRecord(const QString& reply, const std::function<void(const QStringList&)>& take)
+{
+    forEachPiece(reply, kRecordEnd, [&](QStringView element) {
+        const qsizetype firstEnd = element.indexOf(kFieldEnd);
+        if (firstEnd < 0 || element.first(firstEnd).trimmed().isEmpty())
+            return true;
         if (element.endsWith(kFieldEnd))
             element.chop(1);
-        records << element.split(kFieldEnd);
-    }
+        QStringList values;
+        forEachPiece(element, kFieldEnd, [&](QStringView value) {
+            values << value.toString().replace(QLatin1Char('\''), kApostropheMarker);
+            return true;
+        });
+        take(values);
+        return true;
+    });
+}
+
+QList<QStringList> Records(const QString& reply)
+{
+    QList<QStringList> records;
+    ForEachRecord(reply, [&](const QStringList& values) { records << values; });
     return records;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The texts of the VARNO import: how the server's TABLES, FIELDS, count and
 // record replies are read, and the SQL and progress texts built from them.
 // Plain functions of values; the runs in varnobuild.cpp and varnorecords.cpp
@@ -19,6 +21,11 @@ inline const QString kDatabaseFileName = QStringLiteral("VARNO8 Daten.sqlite");
 
 // A count above this is no record count: its blocks would not fit the progress bar.
 inline constexpr qint64 kMaxRecordCount = 2147483647;
+
+// The most columns a table may have, the engine's limit; a mirrored table's
+// rowid and VARNOuuid leave the rest to the server's fields.
+inline constexpr int kColumnLimit = 2000;
+inline constexpr int kMaxServerFields = kColumnLimit - 2;
 
 // One field of a server table as a column of the mirrored table.
 struct FieldDefinition
@@ -37,7 +44,8 @@ bool ReportsUnknownField(const QString& reply);
 
 // The field definitions of a FIELDS reply: one per CR-separated line whose first
 // TAB-separated field is not blank; name, type (field 3) and length (field 5)
-// trimmed. The caller tests for an error reply.
+// trimmed. The caller tests for an error reply. Reading stops after
+// kMaxServerFields + 1 fields: more than kMaxServerFields make no table.
 QList<FieldDefinition> FieldDefinitions(const QString& reply);
 
 // A server field name as a column name: the words TEXT, Update, Order, Default,
@@ -57,7 +65,8 @@ qint64 LeadingNumber(const QString& text, qint64 bound);
 QString CreateTableStatement(const QString& table, const QList<FieldDefinition>& fields);
 
 // The server's field names of a FIELDS reply, trimmed, in reply order: the text
-// before the first TAB of each CR-separated line that is not blank there.
+// before the first TAB of each CR-separated line that is not blank there. Like
+// FieldDefinitions, it stops after kMaxServerFields + 1 names.
 QStringList ServerFieldNames(const QString& reply);
 // The mirrored table's columns for those fields: VARNOuuid, then each name
 // rewritten by ColumnName.
@@ -80,6 +89,12 @@ QString BlockProgressText(qint64 count, const QString& table, qint64 first, qint
 // with every single quote replaced by the apostrophe marker. An element without a
 // character 1 or with a blank first field (the record identifier) is no record.
 QList<QStringList> Records(const QString& reply);
+// The same records handed to `take` one at a time, so that no more than one
+// record's values are held beside the reply.
+void ForEachRecord(const QString& reply, const std::function<void(const QStringList&)>& take);
+// The most values a record of the reply has, counted without splitting it; 0 for
+// a reply without records.
+qsizetype WidestRecord(const QString& reply);
 // A record's values as shown in a message: each in single quotes, joined by commas.
 QString ValuesList(const QStringList& values);
 // The INSERT of one record into the table, with one parameter per value.

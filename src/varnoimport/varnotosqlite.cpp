@@ -242,23 +242,21 @@ QString UnZIP(const QByteArray& data, RequestFailure* failure)
         } else {
             stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
             stream.avail_in = uInt(data.size());
-            QList<QByteArray> pieces;
-            qsizetype total = 0;
+            // One buffer serves every member: each inflate step's bytes go straight
+            // into the text, so a body of many tiny members holds no more than it
+            // inflates to.
+            QByteArray piece(kUnzipPiece, Qt::Uninitialized);
+            QByteArray all;
             for (;;) {
-                QByteArray piece(kUnzipPiece, Qt::Uninitialized);
                 stream.next_out = reinterpret_cast<Bytef*>(piece.data());
                 stream.avail_out = uInt(piece.size());
                 const int rc = inflate(&stream, Z_NO_FLUSH);
                 const int produced = kUnzipPiece - int(stream.avail_out);
-                total += produced;
-                if (total > kReplyLimitBytes) {
+                if (all.size() + produced > kReplyLimitBytes) {
                     result = RequestFailure::TooLarge;
                     break;
                 }
-                if (produced > 0) {
-                    piece.truncate(produced);
-                    pieces.append(piece);
-                }
+                all.append(piece.constData(), produced);
                 if (rc == Z_STREAM_END) {
                     if (stream.avail_in == 0)
                         break;
@@ -274,15 +272,9 @@ QString UnZIP(const QByteArray& data, RequestFailure* failure)
                 }
             }
             inflateEnd(&stream);
-            if (result == RequestFailure::None) {
-                // Each piece goes as soon as it is copied, so the inflated bytes are
-                // held twice only piece by piece.
-                QByteArray all;
-                all.reserve(total);
-                while (!pieces.isEmpty())
-                    all.append(pieces.takeFirst());
+            piece = QByteArray();
+            if (result == RequestFailure::None)
                 text = QString::fromUtf8(all);
-            }
         }
     }
     if (failure)

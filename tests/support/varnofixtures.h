@@ -9,6 +9,17 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VARNO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VARNO_TEST_ASAN 1
+#endif
+#endif
+
 // Helpers of the VARNO import's tests against the local test server.
 namespace fixture {
 
@@ -20,6 +31,24 @@ inline QJsonObject varnoFixture(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// `text` as one gzip member.
+inline QByteArray gzipMember(const QByteArray& text)
+{
+    z_stream stream{};
+    // 16 + MAX_WBITS: a gzip header and trailer around the deflate data.
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&stream, uLong(text.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int rc = deflate(&stream, Z_FINISH);
+    out.truncate(out.size() - int(stream.avail_out));
+    deflateEnd(&stream);
+    return rc == Z_STREAM_END ? out : QByteArray();
 }
 
 // Points the home, configuration and data folders (and so the desktop and the
@@ -54,6 +83,51 @@ inline qint64 resetPeakMemoryKb()
     refs.close();
     return memoryKb("VmRSS:");
 }
+
+// Holds the process's address space to what it uses now plus `headroom` bytes
+// while it lives, so that work whose memory grows beyond its input fails there.
+// Inactive (`why()` says why) under the address sanitizer, which reserves far
+// more address space than any such limit leaves, and where no limit can be set.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(qint64 headroom)
+    {
+#ifdef VARNO_TEST_ASAN
+        Q_UNUSED(headroom)
+        why_ = QStringLiteral("The address sanitizer reserves more address space than any limit leaves.");
+#else
+        const qint64 usedKb = memoryKb("VmSize:");
+        if (usedKb <= 0 || getrlimit(RLIMIT_AS, &saved_) != 0) {
+            why_ = QStringLiteral("The address space cannot be read here.");
+            return;
+        }
+        const rlim_t wanted = rlim_t(usedKb) * 1024 + rlim_t(headroom);
+        if (saved_.rlim_max != RLIM_INFINITY && saved_.rlim_max < wanted) {
+            why_ = QStringLiteral("The address space cannot be limited here.");
+            return;
+        }
+        rlimit lowered = saved_;
+        lowered.rlim_cur = wanted;
+        if (setrlimit(RLIMIT_AS, &lowered) != 0)
+            why_ = QStringLiteral("The address space cannot be limited here.");
+#endif
+    }
+    ~AddressSpaceLimit()
+    {
+        if (why_.isEmpty())
+            setrlimit(RLIMIT_AS, &saved_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+    // Empty when the limit holds.
+    const QString& why() const { return why_; }
+
+private:
+    rlimit saved_{};
+    QString why_;
+};
 
 // The texts of the notes shown so far, in order.
 inline QStringList messageTexts(ScriptedDialogs& seam)

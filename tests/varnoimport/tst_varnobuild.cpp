@@ -9,6 +9,7 @@
 #include "support/varnoserver.h"
 #include "varnoimport/varnobuild.h"
 #include "varnoimport/varnorecords.h"
+#include "varnoimport/varnotexts.h"
 #include "varnoimport/varnotosqlite.h"
 
 #include <QApplication>
@@ -221,6 +222,27 @@ private slots:
         QCOMPARE(windows().size(), earlier ? 0 : 1);
         // Nothing of the run is left beside the file.
         QVERIFY(QDir(home_.filePath("Desktop")).entryList({".*sqlite*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // A table whose field list is longer than a table can take (rowid and
+    // VARNOuuid beside the engine's 2,000 columns) is not built, with a note; the
+    // other tables are.
+    void tooManyFieldsMakeNoTable()
+    {
+        QStringList lines;
+        for (int i = 1; i <= kMaxServerFields + 1; ++i)
+            lines << QString("F%1\tx\tText").arg(i);
+        const QJsonObject fields{{"Breit", lines.join('\r')}, {"T1", "Name\tx\tAlpha\tx\t10"}};
+        const QJsonObject fixture{{"tables", "Breit\rT1"}, {"fields", fields}};
+        QVERIFY(server_.setFixture(fixture));
+        ScopedDialogs seam;
+        QVERIFY(app_->ToolsCreateVARNO8Database());
+        QVERIFY(server_.setFixture(fixture::varnoFixture("build.json")));
+        QCOMPARE(requestsOf(server_), (QStringList{"TABLES:", "FIELDS:Breit", "FIELDS:T1"}));
+        QCOMPARE(fixture::messageTexts(*seam),
+                 QStringList{"CreateDatenbankstruktur, Tabelle: Breit, the server named more than 1998 fields, "
+                             "more than a table can take: the table was not built"});
+        QCOMPARE(tablesOf(desktopFile()), QString("T1"));
     }
 
     // The desktop file open in a window or in another program is not replaced: a

@@ -72,6 +72,7 @@ QString mirroredSchema()
     for (const char* t : {"Kunden", "BILDKATALOG", "Unbekannt"})
         sql += CreateTableStatement(t, FieldDefinitions(kFields3)) + ";";
     sql += CreateTableStatement("Leer", {}) + ";";
+    sql += CreateTableStatement("Breit", {}) + ";";
     sql += CreateTableStatement("Gesperrt", FieldDefinitions("Nummer\tx\tGanzzahl")) + ";";
     sql += "CREATE VIEW KundenView AS SELECT * FROM Kunden;";
     return sql;
@@ -236,7 +237,9 @@ private slots:
 
     // What the field list does to a load: an error ends it with the server's
     // message, no field ends it with a note (a records request would then be the
-    // count request), an unknown field is noted and the load goes on.
+    // count request), more fields than a table can take (rowid and VARNOuuid
+    // beside the engine's 2,000 columns) end it with a note, an unknown field is
+    // noted and the load goes on.
     void fieldReplies_data()
     {
         QTest::addColumn<QString>("table");
@@ -251,6 +254,11 @@ private slots:
                                   << QStringList{"VARNOLiveGetRecords, Tabelle: Leer, the server named no fields: "
                                                  "no records were loaded"}
                                   << "0";
+        QTest::newRow("more fields than a table can take")
+            << "Breit" << QStringList{"Breit:FIELDS"}
+            << QStringList{"VARNOLiveGetStruktur, Tabelle: Breit, the server named more than 1998 fields, more than "
+                           "a table can take: no records were loaded"}
+            << "0";
         QTest::newRow("unknown field, a short record")
             << "Unbekannt" << QStringList{"Unbekannt:FIELDS", "Unbekannt:count", "Unbekannt:all"}
             << QStringList{"VARNOLiveGetStruktur, Tabelle: Unbekannt, #Feld unbekannt#",
@@ -266,6 +274,17 @@ private slots:
         QFETCH(QStringList, requests);
         QFETCH(QStringList, messages);
         QFETCH(QString, stored);
+        QJsonObject fixture = fixture::varnoFixture("load.json");
+        QJsonObject fields = fixture["fields"].toObject();
+        QStringList wide;
+        for (int i = 1; i <= kMaxServerFields + 1; ++i)
+            wide << QString("F%1\tx\tText").arg(i);
+        fields["Breit"] = wide.join('\r');
+        fixture["fields"] = fields;
+        QJsonObject counts = fixture["count"].toObject();
+        counts["Breit"] = "1";
+        fixture["count"] = counts;
+        QVERIFY(server_.setFixture(fixture));
         const QString file = newMirror();
         SQLiteDatabase db;
         db.setDatabaseFile(file);

@@ -92,6 +92,12 @@ private slots:
             << QStringList{"VARNOLiveSetRecords, Tabelle: Kunden, Fehler in Tabelle: Kunden, Datensatz Nummer: u2, "
                            "Methode: Datenbank.INSERT, Fehler: 2 values for 3 columns"
                            + CR + CR + "VARNOuuid,Nummer,Name" + CR + CR + "'u2','2'"};
+        QTest::newRow("a record wider than the table refuses the whole reply")
+            << record({"u1", "1", "Anna"}) + F2 + record({"u2", "2", "Bert", "x"}) + F2
+                   + record({"u3", "3", "Cleo"})
+            << QStringList{}
+            << QStringList{"VARNOLiveSetRecords, Tabelle: Kunden, a record of the server's reply has 4 fields, "
+                           "more than the table's 3 columns: the reply was not written"};
         QTest::newRow("error reply") << "FEHLER: Zugriff verweigert" << QStringList{}
                                      << QStringList{"meinVARNO_Connect.QUERY, Tabelle: Kunden, FEHLER: Zugriff verweigert"};
         QTest::newRow("error reply in lower case")
@@ -113,6 +119,27 @@ private slots:
             shown << call.text;
         QCOMPARE(shown, messages);
         // Every path leaves no transaction open on the connection.
+        QVERIFY(sqlite3_get_autocommit(db_.handle()));
+    }
+
+    // A small reply may inflate to a record of millions of empty fields: it is
+    // refused before it is split, within 512 MB above what the process uses (a
+    // list of its 40 million values would take 960 MB).
+    void separatorFloodRefusedInBoundedMemory()
+    {
+        openTarget();
+        ScopedDialogs seam;
+        const QString reply = "u1" + F1 + QString(40000000, QChar(1));
+        {
+            fixture::AddressSpaceLimit limit(qint64(512) << 20);
+            if (!limit.why().isEmpty())
+                QSKIP(qPrintable(limit.why()));
+            VARNOLiveSetRecords("Kunden", kColumns, reply);
+        }
+        QCOMPARE(fixture::messageTexts(*seam),
+                 QStringList{"VARNOLiveSetRecords, Tabelle: Kunden, a record of the server's reply has 40000001 "
+                             "fields, more than the table's 3 columns: the reply was not written"});
+        QVERIFY(rows().isEmpty());
         QVERIFY(sqlite3_get_autocommit(db_.handle()));
     }
 

@@ -1,5 +1,6 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/varnofixtures.h"
 #include "varnoimport/varnotexts.h"
 
 #include <QTemporaryDir>
@@ -214,6 +215,65 @@ private slots:
         const QStringList names = ServerFieldNames(reply);
         QCOMPARE(names.join(','), serverFields);
         QCOMPARE(ColumnNames(names).join(','), columns);
+    }
+
+    // A table can take kMaxServerFields server fields beside rowid and VARNOuuid:
+    // the lists stop one past that, which tells the caller to refuse the reply.
+    void fieldListsStopPastTheColumnLimit_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("read");
+        QTest::newRow("as many as a table takes") << kMaxServerFields << kMaxServerFields;
+        QTest::newRow("one more") << kMaxServerFields + 1 << kMaxServerFields + 1;
+        QTest::newRow("far more") << 5000 << kMaxServerFields + 1;
+    }
+    void fieldListsStopPastTheColumnLimit()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, read);
+        QStringList reply;
+        for (int i = 1; i <= lines; ++i)
+            reply << line(QString("F%1").arg(i), "Alpha", "10");
+        QCOMPARE(ServerFieldNames(reply.join(CR)).size(), read);
+        const QList<FieldDefinition> fields = FieldDefinitions(reply.join(CR));
+        QCOMPARE(fields.size(), read);
+        QCOMPARE(fields.last().column, QString("F%1").arg(read));
+        QCOMPARE(fields.last().length, qint64(10));
+    }
+
+    // A small gzip reply may inflate to millions of separators. Splitting it makes
+    // no piece per separator: within 512 MB above what the process uses, 40
+    // million of them (a list of their pieces alone would take 960 MB) give no
+    // table, no field and no record, and a record of 40 million empty fields is
+    // measured without being split.
+    void separatorFloodsSplitInBoundedMemory()
+    {
+        const QString crs(40000000, QChar(13));
+        const QString recordEnds(40000000, QChar(2));
+        const QString wideRecord = "u1" + QString(40000000, QChar(1));
+        QStringList tables;
+        QStringList names;
+        QList<FieldDefinition> fields;
+        int records = 0;
+        qsizetype widest = -1;
+        qsizetype noRecord = -1;
+        {
+            fixture::AddressSpaceLimit limit(qint64(512) << 20);
+            if (!limit.why().isEmpty())
+                QSKIP(qPrintable(limit.why()));
+            tables = TableNames(crs);
+            names = ServerFieldNames(crs);
+            fields = FieldDefinitions(crs);
+            ForEachRecord(recordEnds, [&](const QStringList&) { ++records; });
+            noRecord = WidestRecord(recordEnds);
+            widest = WidestRecord(wideRecord);
+        }
+        QVERIFY(tables.isEmpty());
+        QVERIFY(names.isEmpty());
+        QVERIFY(fields.isEmpty());
+        QCOMPARE(records, 0);
+        QCOMPARE(noRecord, qsizetype(0));
+        QCOMPARE(widest, qsizetype(40000000));
     }
 
     void recordCount_data()

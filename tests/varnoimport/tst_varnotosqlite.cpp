@@ -277,6 +277,29 @@ private slots:
         QCOMPARE(LastRequestFailure(), RequestFailure::None);
     }
 
+    // A body of many tiny gzip members inflates in memory in proportion to what
+    // it inflates to: under a limit of 512 MB above what the process uses, 50,000
+    // members of two bytes each are read whole (a buffer of 1 MB per member would
+    // take 50 GB).
+    void manyGzipMembersInflateInTheirOwnSize()
+    {
+        const int members = 50000;
+        const QByteArray member = fixture::gzipMember("ab");
+        QVERIFY(!member.isEmpty());
+        const QByteArray body = member.repeated(members);
+        QString text;
+        RequestFailure failure = RequestFailure::Damaged;
+        {
+            fixture::AddressSpaceLimit limit(qint64(512) << 20);
+            if (!limit.why().isEmpty())
+                QSKIP(qPrintable(limit.why()));
+            text = UnZIP(body, &failure);
+        }
+        QCOMPARE(failure, RequestFailure::None);
+        QCOMPARE(text.size(), 2 * members);
+        QCOMPARE(text.count(QStringLiteral("ab")), members);
+    }
+
     // The time-out counts from the request, however long the server keeps sending:
     // counted from the last bytes, the endless reply would never end the request.
     void timeOutCountsFromTheRequest()
