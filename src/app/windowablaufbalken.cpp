@@ -1,6 +1,7 @@
 #include "app/windowablaufbalken.h"
 
 #include "app/drawing.h"
+#include "platform/dialogseam.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,6 +76,23 @@ WindowAblaufbalken* WindowAblaufbalken::instance()
     if (!g_sheet)
         g_sheet = new WindowAblaufbalken;
     return g_sheet;
+}
+
+WindowAblaufbalken* WindowAblaufbalken::begin(QWidget* parent, bool showCancel)
+{
+    if (refuseWhileRunning())
+        return nullptr;
+    WindowAblaufbalken* sheet = instance();
+    sheet->ShowMe(parent, showCancel);
+    return sheet;
+}
+
+bool WindowAblaufbalken::refuseWhileRunning()
+{
+    if (!isRunning())
+        return false;
+    dialogs().beep();
+    return true;
 }
 
 bool WindowAblaufbalken::isRunning(const QWidget* window)

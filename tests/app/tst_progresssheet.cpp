@@ -94,6 +94,35 @@ private slots:
         QVERIFY(sheet()->Pulse());
     }
 
+    // One operation at a time owns the sheet: a second one, from any window, is
+    // refused with a beep while the first runs, and the first keeps its sheet.
+    void secondOperationIsRefused()
+    {
+        ScopedDialogs seam;
+        QWidget first;
+        QWidget second;
+        first.show();
+        second.show();
+        QPointer<WindowAblaufbalken> running = WindowAblaufbalken::begin(&first, true);
+        QVERIFY(running);
+        QVERIFY(WindowAblaufbalken::refuseWhileRunning());
+        QCOMPARE(WindowAblaufbalken::begin(&second, true), nullptr);
+        QCOMPARE(WindowAblaufbalken::begin(nullptr, false), nullptr);
+        QCOMPARE(seam->beeps, 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(running);
+        QVERIFY(WindowAblaufbalken::isRunning(&first));
+        QCOMPARE(running->parentWidget(), &first);
+        QVERIFY(!running->Update("First", 2, 1));
+        closeSheet();
+
+        // Once it has ended, the next operation starts without a beep.
+        QVERIFY(!WindowAblaufbalken::refuseWhileRunning());
+        QVERIFY(WindowAblaufbalken::begin(&second, false));
+        QVERIFY(WindowAblaufbalken::isRunning(&second));
+        QCOMPARE(seam->beeps, 3);
+    }
+
     void withoutCancelButton()
     {
         sheet()->ShowMe(nullptr, false);
