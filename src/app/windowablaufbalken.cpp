@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -24,6 +25,20 @@ struct Waiting
     std::function<void()> fn;
 };
 std::vector<Waiting> g_waiting;
+
+WindowAblaufbalken::Clock g_clock;
+
+qint64 now()
+{
+    if (g_clock)
+        return g_clock();
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return steady.elapsed();
+}
 
 void runSoon(const Waiting& w)
 {
@@ -77,6 +92,8 @@ WindowAblaufbalken* WindowAblaufbalken::instance()
         g_sheet = new WindowAblaufbalken;
     return g_sheet;
 }
+
+void WindowAblaufbalken::setClock(Clock clock) { g_clock = std::move(clock); }
 
 WindowAblaufbalken* WindowAblaufbalken::begin(QWidget* parent, bool showCancel)
 {
@@ -194,15 +211,16 @@ bool WindowAblaufbalken::Update(const QString& text, int maximum, int value)
 
 bool WindowAblaufbalken::Busy(const QString& text)
 {
-    pulsed_.start();
+    pulsedAt_ = now();
     return Update(text, 0, 0);
 }
 
 bool WindowAblaufbalken::Pulse()
 {
-    if (pulsed_.isValid() && !pulsed_.hasExpired(kPulseMs))
+    const qint64 at = now();
+    if (pulsedAt_ >= 0 && at - pulsedAt_ <= kPulseMs)
         return abgebrochen_;
-    pulsed_.start();
+    pulsedAt_ = at;
     // The indeterminate bar and the wheel move on timers of their own, which run
     // while events are let through.
     QApplication::processEvents(QEventLoop::AllEvents, 5);

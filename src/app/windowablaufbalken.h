@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -62,6 +61,10 @@ public:
     bool Busy(const QString& text);
     bool Pulse();
     static constexpr int kPulseMs = 50;
+    // The clock Pulse reads, in milliseconds; an empty function sets back the
+    // steady clock of the machine. Tests drive a clock of their own.
+    using Clock = std::function<qint64()>;
+    static void setClock(Clock clock);
 
     // Closes the sheet when the operation ends; the sheet is gone afterwards. Any
     // other close (the window system, a key, closing all windows) is refused.
@@ -93,5 +96,5 @@ private:
     bool abgebrochen_ = false;
     bool running_ = false;
     bool closing_ = false;
-    QElapsedTimer pulsed_;
+    qint64 pulsedAt_ = -1; // not yet pulsed
 };
