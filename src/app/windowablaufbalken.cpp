@@ -1,9 +1,11 @@
 #include "app/windowablaufbalken.h"
 
 #include "app/drawing.h"
+#include "platform/dialogseam.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -23,6 +25,20 @@ struct Waiting
     std::function<void()> fn;
 };
 std::vector<Waiting> g_waiting;
+
+WindowAblaufbalken::Clock g_clock;
+
+qint64 now()
+{
+    if (g_clock)
+        return g_clock();
+    static const QElapsedTimer steady = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return steady.elapsed();
+}
 
 void runSoon(const Waiting& w)
 {
@@ -75,6 +91,25 @@ WindowAblaufbalken* WindowAblaufbalken::instance()
     if (!g_sheet)
         g_sheet = new WindowAblaufbalken;
     return g_sheet;
+}
+
+void WindowAblaufbalken::setClock(Clock clock) { g_clock = std::move(clock); }
+
+WindowAblaufbalken* WindowAblaufbalken::begin(QWidget* parent, bool showCancel)
+{
+    if (refuseWhileRunning())
+        return nullptr;
+    WindowAblaufbalken* sheet = instance();
+    sheet->ShowMe(parent, showCancel);
+    return sheet;
+}
+
+bool WindowAblaufbalken::refuseWhileRunning()
+{
+    if (!isRunning())
+        return false;
+    dialogs().beep();
+    return true;
 }
 
 bool WindowAblaufbalken::isRunning(const QWidget* window)
@@ -176,15 +211,16 @@ bool WindowAblaufbalken::Update(const QString& text, int maximum, int value)
 
 bool WindowAblaufbalken::Busy(const QString& text)
 {
-    pulsed_.start();
+    pulsedAt_ = now();
     return Update(text, 0, 0);
 }
 
 bool WindowAblaufbalken::Pulse()
 {
-    if (pulsed_.isValid() && !pulsed_.hasExpired(kPulseMs))
+    const qint64 at = now();
+    if (pulsedAt_ >= 0 && at - pulsedAt_ <= kPulseMs)
         return abgebrochen_;
-    pulsed_.start();
+    pulsedAt_ = at;
     // The indeterminate bar and the wheel move on timers of their own, which run
     // while events are let through.
     QApplication::processEvents(QEventLoop::AllEvents, 5);

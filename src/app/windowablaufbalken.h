@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -21,7 +20,9 @@ class QPushButton;
 // under it, start a second operation on that window's connection or quit the
 // application, because each of those would free the connection under the running
 // operation: those paths ask isRunning() and refuse, or defer with whenIdle().
-// There is one sheet in the process, so a second operation anywhere waits too.
+// There is one sheet in the process, so a second operation anywhere waits too:
+// an operation starts its sheet with begin(), which refuses while another runs,
+// since taking over the running sheet would close it under that operation.
 class WindowAblaufbalken : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,13 @@ class WindowAblaufbalken : public QWidget
 public:
     // The sheet that exists, else a new one, not yet shown and not cancelled.
     static WindowAblaufbalken* instance();
+    // Starts an operation's sheet: shows it over `parent` as ShowMe does and
+    // answers it. While another operation's sheet runs, that operation keeps it:
+    // nothing is shown, the user hears a beep, and the answer is nullptr.
+    static WindowAblaufbalken* begin(QWidget* parent, bool showCancel);
+    // Whether an operation's sheet runs anywhere; if so, the user hears a beep.
+    // Commands that ask the user before their work begins call it first.
+    static bool refuseWhileRunning();
     // Whether a sheet is shown and not yet closed: over `window` (the main window
     // that holds it) when one is given, else at all.
     static bool isRunning(const QWidget* window = nullptr);
@@ -53,6 +61,10 @@ public:
     bool Busy(const QString& text);
     bool Pulse();
     static constexpr int kPulseMs = 50;
+    // The clock Pulse reads, in milliseconds; an empty function sets back the
+    // steady clock of the machine. Tests drive a clock of their own.
+    using Clock = std::function<qint64()>;
+    static void setClock(Clock clock);
 
     // Closes the sheet when the operation ends; the sheet is gone afterwards. Any
     // other close (the window system, a key, closing all windows) is refused.
@@ -84,5 +96,5 @@ private:
     bool abgebrochen_ = false;
     bool running_ = false;
     bool closing_ = false;
-    QElapsedTimer pulsed_;
+    qint64 pulsedAt_ = -1; // not yet pulsed
 };

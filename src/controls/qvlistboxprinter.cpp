@@ -71,6 +71,9 @@ int qvListboxPrinter::rightEdge(const QList<int>& lefts) const
 void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const QString& table,
                              const QString& database)
 {
+    // Another window's operation holds the one progress sheet.
+    if (WindowAblaufbalken::refuseWhileRunning())
+        return;
     source = &list;
     if (!ModuleGlobal::pageSetupReady()) {
         source = nullptr;
@@ -103,9 +106,14 @@ void qvListboxPrinter::Print(const PrintableList& list, bool fitToWidth, const Q
     stopped_ = false;
     pageNumber = 0;
     // Laying out and writing a long list takes a while: the progress sheet shows
-    // how far it got and offers Cancel.
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    sheet->ShowMe(progressWindow, true);
+    // how far it got and offers Cancel. An operation of another window may have
+    // begun under the print dialog.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(progressWindow, true);
+    if (!sheet) {
+        g.end();
+        source = nullptr;
+        return;
+    }
     QElapsedTimer shown;
     const auto progress = [&](int row) {
         if (shown.isValid() && !shown.hasExpired(kProgressMs))

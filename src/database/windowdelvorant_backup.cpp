@@ -70,9 +70,11 @@ void WindowDelvorant::DatabaseBackup()
     QString key = std::move(*answer);
     SQLiteDatabase& db = *MyDatabaseSQlite;
     bool written = false;
-    runUnderBusySheet(MenuTexts::backupLabel(GetDatabaseName()),
-                      [&] { written = db.backUpToFile(target, key); });
+    const bool ran = runUnderBusySheet(MenuTexts::backupLabel(GetDatabaseName()),
+                                       [&] { written = db.backUpToFile(target, key); });
     key.fill(QLatin1Char(' '));
+    if (!ran)
+        return;
     if (!written) {
         const QString reason = db.errorMessage();
         WindowErrorlog::instance()->ShowMe(this, db.errorCode(), reason, kPlace,

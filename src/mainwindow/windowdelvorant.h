@@ -457,8 +457,10 @@ public:
     // Runs `work`, an engine call that reports no progress of its own, under the
     // progress sheet in busy mode with the status line `label`: the sheet is drawn
     // before the call and keeps moving while the engine works on this window's
-    // connection. The sheet is closed when `work` returns.
-    void runUnderBusySheet(const QString& label, const std::function<void()>& work);
+    // connection. The sheet is closed when `work` returns. While another window's
+    // operation holds the sheet, nothing runs, the user hears a beep, and the
+    // answer is false.
+    bool runUnderBusySheet(const QString& label, const std::function<void()>& work);
     // After Vacuum, Encrypt and Decrypt, which can give records new rowids: both
     // grids are loaded again as shown (reloadShownGrids), while the file is
     // connected.

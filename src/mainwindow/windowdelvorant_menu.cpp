@@ -64,14 +64,15 @@ bool WindowDelvorant::_ToolsVacuum_Action()
     if (!FRAGE(this, QStringLiteral("Do you really want to vacuum the Database?"), QString()))
         return true;
     const QString label = MenuTexts::vacuumLabel(GetDatabaseName());
-    runUnderBusySheet(label, [this, &label] {
+    const bool ran = runUnderBusySheet(label, [this, &label] {
         MyDatabaseSQlite->sqlExecute(MenuTexts::kVacuum);
         // Checked at once: the update below lets events through.
         IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsVacuum"),
                                  MenuTexts::kVacuum);
         WindowAblaufbalken::instance()->Update(label, 1, 1);
     });
-    reloadAfterRenumbering();
+    if (ran)
+        reloadAfterRenumbering();
     return true;
 }
 
@@ -83,13 +84,15 @@ void WindowDelvorant::reloadAfterRenumbering()
         reloadShownGrids();
 }
 
-void WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work)
+bool WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work)
 {
     // Engine steps between two looks at the clock; the sheet moves at most every
     // WindowAblaufbalken::kPulseMs.
     constexpr int kPulseSteps = 20000;
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    sheet->ShowMe(this, false);
+    // An operation of another window may have begun under a question asked first.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(this, false);
+    if (!sheet)
+        return false;
     sheet->Busy(label);
     SQLiteDatabase& db = *MyDatabaseSQlite;
     db.setProgressHandler(kPulseSteps, [sheet] {
@@ -99,6 +102,7 @@ void WindowDelvorant::runUnderBusySheet(const QString& label, const std::functio
     work();
     db.setProgressHandler(0, {});
     sheet->close();
+    return true;
 }
 
 bool WindowDelvorant::_ToolsOptimize_Action()
@@ -120,8 +124,9 @@ bool WindowDelvorant::_ToolsOptimize_Action()
 // come back, the buttons that need it follow.
 bool WindowDelvorant::_ToolsDecryptDatabase_Action()
 {
-    runUnderBusySheet(MenuTexts::decryptLabel(GetDatabaseName()),
-                      [this] { MyDatabaseSQlite->decrypt(); });
+    if (!runUnderBusySheet(MenuTexts::decryptLabel(GetDatabaseName()),
+                           [this] { MyDatabaseSQlite->decrypt(); }))
+        return true;
     updateEditLinksEnabled();
     const bool decrypted = IsNotDatabaseErrorSQlite(
         *MyDatabaseSQlite, QStringLiteral("Menu.ToolsDecryptDatabase"), QStringLiteral("Decrypt"));
@@ -136,9 +141,11 @@ bool WindowDelvorant::_ToolsEncryptDatabase_Action()
     QString key = WindowPassword::ShowMe(this, QStringLiteral("OK"), QStringLiteral("Cancel"));
     if (key.isEmpty())
         return true;
-    runUnderBusySheet(MenuTexts::encryptLabel(GetDatabaseName()),
-                      [this, &key] { MyDatabaseSQlite->encrypt(key); });
+    const bool ran = runUnderBusySheet(MenuTexts::encryptLabel(GetDatabaseName()),
+                                       [this, &key] { MyDatabaseSQlite->encrypt(key); });
     key.fill(QLatin1Char(' '));
+    if (!ran)
+        return true;
     updateEditLinksEnabled();
     // The log names the operation, never the key.
     IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"),

@@ -200,6 +200,9 @@ void ReportDesigner::showPreview()
 
 void ReportDesigner::printReport()
 {
+    // Another window's operation holds the one progress sheet.
+    if (WindowAblaufbalken::refuseWhileRunning())
+        return;
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer);
     if (!dialogs().printDialog(&printer, this))
@@ -212,9 +215,11 @@ void ReportDesigner::printReport()
         return;
     }
     // A long report takes a while: the progress sheet shows the page reached and
-    // offers Cancel.
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    sheet->ShowMe(this, true);
+    // offers Cancel. An operation of another window may have begun under the
+    // print dialog.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(this, true);
+    if (!sheet)
+        return;
     const int rowCount = int(rows_.rows.size());
     bool stopped = false;
     QElapsedTimer shown;

@@ -42,6 +42,9 @@ void WindowDelvorant::bindDumpTable()
 
 void WindowDelvorant::BevelButtonDumpTable_Action()
 {
+    // Another window's operation holds the one progress sheet.
+    if (WindowAblaufbalken::refuseWhileRunning())
+        return;
     if (CurrentTable.isEmpty()) {
         ModuleGlobal::ALERT(nullptr, QStringLiteral("Please select a table first"), QString());
         return;
@@ -52,9 +55,11 @@ void WindowDelvorant::BevelButtonDumpTable_Action()
         return;
     // The records are written under the progress sheet, which counts them and
     // offers Cancel; a cancelled dump leaves no file and an existing one as it was.
+    // An operation of another window may have begun under the file dialog.
+    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(this, true);
+    if (!sheet)
+        return;
     QString failure;
-    WindowAblaufbalken* sheet = WindowAblaufbalken::instance();
-    sheet->ShowMe(this, true);
     const bool written = DatabaseDumpTableFile(CurrentTable, SearchControlSQLdaten()->Suchtext(),
                                                file, &failure);
     const bool cancelled = sheet->Abgebrochen();

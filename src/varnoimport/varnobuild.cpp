@@ -162,7 +162,9 @@ void CreateTableArray()
 int CreateDatenbankstruktur(SQLiteDatabase& db, QStringList& skipped)
 {
     // The sheet comes first, so that its Cancel also ends a TABLES request that waits.
-    WindowAblaufbalken::instance()->ShowMe(nullptr, true);
+    // A window's operation may have begun under the questions asked before.
+    if (!WindowAblaufbalken::begin(nullptr, true))
+        return 0;
     CreateTableArray();
     const int n = TableNameArray.count();
     int created = 0;

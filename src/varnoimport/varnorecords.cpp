@@ -95,7 +95,8 @@ double VARNOLiveGetRecords(SQLiteDatabase& db, const QString& table)
     }
     RunGuard run;
     qint64 received = 0;
-    WindowAblaufbalken::instance()->ShowMe(nullptr, true);
+    if (!WindowAblaufbalken::begin(nullptr, true))
+        return 0;
     if (AssignServerSettings()) {
         DatabaseVARNO = &db;
         received = loadRecords(table);

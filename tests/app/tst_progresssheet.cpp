@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -79,9 +80,12 @@ private slots:
 
     // Busy mode: the bar is indeterminate, and work that cannot report steps lets
     // the sheet move, and a Cancel through, when it calls Pulse, at most every
-    // kPulseMs.
+    // kPulseMs. The test drives the clock.
     void busyModeAndPulse()
     {
+        qint64 clock = 1000;
+        WindowAblaufbalken::setClock([&clock] { return clock; });
+        const auto steadyClock = qScopeGuard([] { WindowAblaufbalken::setClock({}); });
         sheet()->ShowMe(nullptr, true);
         QVERIFY(!sheet()->Update("Counting", 10, 4));
         QVERIFY(!sheet()->Busy("Working"));
@@ -89,9 +93,40 @@ private slots:
         QCOMPARE(sheet()->ProgressBar1()->maximum(), 0);
         QCOMPARE(sheet()->ProgressBar1()->value(), 0);
         clickCancelLater();
-        QVERIFY(!sheet()->Pulse()); // too soon after Busy: nothing let through
-        QTest::qSleep(WindowAblaufbalken::kPulseMs + 10);
-        QVERIFY(sheet()->Pulse());
+        QVERIFY(!sheet()->Pulse()); // at once after Busy: nothing let through
+        clock += WindowAblaufbalken::kPulseMs;
+        QVERIFY(!sheet()->Pulse()); // still within kPulseMs
+        clock += 1;
+        QVERIFY(sheet()->Pulse()); // past it: the pending click came through
+    }
+
+    // One operation at a time owns the sheet: a second one, from any window, is
+    // refused with a beep while the first runs, and the first keeps its sheet.
+    void secondOperationIsRefused()
+    {
+        ScopedDialogs seam;
+        QWidget first;
+        QWidget second;
+        first.show();
+        second.show();
+        QPointer<WindowAblaufbalken> running = WindowAblaufbalken::begin(&first, true);
+        QVERIFY(running);
+        QVERIFY(WindowAblaufbalken::refuseWhileRunning());
+        QCOMPARE(WindowAblaufbalken::begin(&second, true), nullptr);
+        QCOMPARE(WindowAblaufbalken::begin(nullptr, false), nullptr);
+        QCOMPARE(seam->beeps, 3);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(running);
+        QVERIFY(WindowAblaufbalken::isRunning(&first));
+        QCOMPARE(running->parentWidget(), &first);
+        QVERIFY(!running->Update("First", 2, 1));
+        closeSheet();
+
+        // Once it has ended, the next operation starts without a beep.
+        QVERIFY(!WindowAblaufbalken::refuseWhileRunning());
+        QVERIFY(WindowAblaufbalken::begin(&second, false));
+        QVERIFY(WindowAblaufbalken::isRunning(&second));
+        QCOMPARE(seam->beeps, 3);
     }
 
     void withoutCancelButton()

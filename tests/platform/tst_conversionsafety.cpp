@@ -31,8 +31,9 @@ namespace {
 
 // Short, so that a refusal after the busy timeout keeps the tests quick.
 constexpr int kBusyTimeoutMs = 250;
-// Far above what any call here needs, far below the test driver's own limit.
-constexpr int kTimeLimitS = 30;
+// Only a call that never returns reaches it: far above what any call here needs,
+// under the sanitizers on a loaded machine too, and below the test driver's limit.
+constexpr int kTimeLimitS = 240;
 
 // Runs one call of the layer under a time limit: a call that never returns ends
 // the test program at once instead of stalling it until the driver gives up.

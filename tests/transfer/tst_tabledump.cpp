@@ -142,6 +142,18 @@ private:
         return makeDatabase(file, QString(), kSchema) ? file : QString();
     }
 
+    // A database whose table Many holds `rows` records: enough for a dump that
+    // updates its sheet a number of times.
+    QString manyRowsDatabase(int rows)
+    {
+        const QString file = dir_.filePath(QStringLiteral("many%1.sqlite").arg(++files_));
+        const QString sql = QStringLiteral(
+            "CREATE TABLE Many (id INTEGER PRIMARY KEY, t TEXT);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+            " INSERT INTO Many SELECT i, printf('text %d', i) FROM n;").arg(rows);
+        return makeDatabase(file, QString(), sql) ? file : QString();
+    }
+
     QString newFolder()
     {
         const QString folder = dir_.filePath(QStringLiteral("out%1").arg(++files_));
@@ -389,11 +401,8 @@ private slots:
         QFETCH(bool, cancel);
         QFETCH(bool, existing);
         ScopedDialogs seam;
-        const QString db = dir_.filePath(QStringLiteral("many%1.sqlite").arg(++files_));
-        QVERIFY(makeDatabase(db, QString(),
-                             "CREATE TABLE Many (id INTEGER PRIMARY KEY, t TEXT);"
-                             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000)"
-                             " INSERT INTO Many SELECT i, printf('text %d', i) FROM n;"));
+        const QString db = manyRowsDatabase(200000);
+        QVERIFY(!db.isEmpty());
         const QString folder = newFolder();
         const QString target = folder + "/many.txt";
         const QByteArray old = "an older dump";
@@ -427,6 +436,53 @@ private slots:
             QVERIFY(!QFile::exists(target));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  existing ? QStringList{"many.txt"} : QStringList());
+    }
+
+    // While window A dumps under its sheet, window B's Dump Table and Print are
+    // refused with a beep: the one sheet stays A's, and A's dump ends whole.
+    void secondWindowWaitsForTheFirstsDump()
+    {
+        ScopedDialogs seam;
+        const QString db = manyRowsDatabase(50000);
+        QVERIFY(!db.isEmpty());
+        const QString other = newDatabase();
+        const QString folder = newFolder();
+        WindowDelvorant a;
+        WindowDelvorant b;
+        QVERIFY(a.DatabaseOpen(db));
+        QVERIFY(b.DatabaseOpen(other));
+        selectTable(a, "Many");
+        selectTable(b, "Small");
+        QCOMPARE(b.CurrentTable, QString("Small"));
+        QVERIFY(b.BevelButtonDumpTable()->isEnabled());
+        QVERIFY(b.BevelButtonPrint()->isEnabled());
+        QPointer<WindowAblaufbalken> sheetOfA;
+        bool tried = false;
+        ProgressWatch watch([&](const QString&) {
+            if (tried)
+                return;
+            tried = true;
+            sheetOfA = WindowAblaufbalken::instance();
+            seam->answerSaveFile(folder + "/b.txt");
+            b.BevelButtonDumpTable()->click();
+            b.BevelButtonPrint()->click();
+            QVERIFY(sheetOfA);
+            QVERIFY(WindowAblaufbalken::isRunning(&a));
+        });
+        dump(a, *seam, folder + "/a.txt");
+        QVERIFY(tried);
+        QCOMPARE(seam->beeps, 2);
+        QCOMPARE(seam->pendingAnswers(), 1); // B never asked for its file
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        QCOMPARE(readAll(folder + "/a.txt").count("INSERT INTO"), 50000);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+        QVERIFY(!WindowAblaufbalken::isRunning());
+
+        // Once A's dump has ended, B dumps as usual, to the file it was refused.
+        b.BevelButtonDumpTable()->click();
+        QCOMPARE(messages(*seam), (QStringList{"Dump finished!", "Dump finished!"}));
+        QCOMPARE(readAll(folder + "/b.txt").count("INSERT INTO"), 2);
     }
 
     // Without a table: the application-modal note, no dialog. A cancelled save
