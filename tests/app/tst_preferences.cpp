@@ -2,13 +2,12 @@
 #include "app/moduleglobal.h"
 #include "app/preferences.h"
 #include "support/scripteddialogs.h"
+#include "support/filesizelimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -255,15 +254,12 @@ private slots:
         QVERIFY(prefs.Load());
         prefs.Set("Relationen", QString(200, 'r'));
 
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 16;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const bool written = prefs.Save();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        bool written;
+        {
+            const FileSizeLimit limit(16);
+            QVERIFY(limit.ok());
+            written = prefs.Save();
+        }
 
         QVERIFY(!written);
         QCOMPARE(readPrefFile(), earlier);

@@ -2,6 +2,7 @@
 #include "controls/qvlistboxprinter.h"
 #include "support/progresswatch.h"
 #include "support/scripteddialogs.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QPainter>
@@ -11,8 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
+#include <optional>
 
 namespace {
 
@@ -451,17 +451,14 @@ private slots:
             f.write(old);
         }
         answerPdf(*seam, pdf);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        if (limit > 0) {
-            rlimit small = saved;
-            small.rlim_cur = rlim_t(limit);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        {
+            std::optional<FileSizeLimit> cap;
+            if (limit > 0) {
+                cap.emplace(rlim_t(limit));
+                QVERIFY(cap->ok());
+            }
+            printer.Print(list, true, "T", "D");
         }
-        printer.Print(list, true, "T", "D");
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
 
         QVERIFY(!WindowAblaufbalken::isRunning());
         const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");

@@ -2,6 +2,7 @@
 #include "platform/sqlitedatabase.h"
 #include "support/databasefixture.h"
 #include "support/shellpeer.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +14,10 @@
 #include <QtTest>
 
 #include <condition_variable>
-#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,30 +55,6 @@ bool withinTimeLimit(const char* what, const std::function<bool()>& call)
     watchdog.join();
     return result;
 }
-
-// A full disk for this process: while it lives, no file grows past `bytes`; a
-// write beyond fails (EFBIG) instead of raising SIGXFSZ.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-};
 
 // A file that nothing may write, rename over or delete while this lives (needs a
 // file system and a user that can set the immutable attribute).

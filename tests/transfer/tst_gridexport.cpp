@@ -7,6 +7,7 @@
 #include "support/databasefixture.h"
 #include "support/exportfixture.h"
 #include "support/fileholder.h"
+#include "support/filesizelimit.h"
 #include "transfer/windowexport.h"
 #include "transfer/windowimport.h"
 
@@ -19,10 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 
 using namespace fixture;
 
@@ -660,19 +659,14 @@ private slots:
         bool exported;
         {
             // The process may write no file beyond the limit: writes past it fail.
-            rlimit saved;
-            getrlimit(RLIMIT_FSIZE, &saved);
-            void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            std::optional<FileSizeLimit> cap;
             if (midway) {
-                rlimit small = saved;
-                small.rlim_cur = rlim_t(limit);
-                QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+                cap.emplace(rlim_t(limit));
+                QVERIFY(cap->ok());
             }
             answerExport(**seam_, 1, true, "UTF8");
             (*seam_)->answerSaveFile(target);
             exported = w_->ListboxDataExport(w_->ListboxDaten(), "t");
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previous);
         }
         QVERIFY(!exported);
         QFile f(old);

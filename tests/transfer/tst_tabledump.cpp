@@ -7,6 +7,7 @@
 #include "support/fileholder.h"
 #include "support/progresswatch.h"
 #include "support/shellpeer.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace fixture;
 
@@ -578,15 +577,11 @@ private slots:
         selectTable(w, table);
         QCOMPARE(w.CurrentTable, table);
 
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = rlim_t(limit);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        dump(w, *seam, target);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        {
+            const FileSizeLimit cap{rlim_t(limit)};
+            QVERIFY(cap.ok());
+            dump(w, *seam, target);
+        }
 
         QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
         QCOMPARE(seam->callsOf("message").first().informative, QString("File too large"));
