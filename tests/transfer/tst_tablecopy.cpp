@@ -506,6 +506,60 @@ private slots:
 
     // The proposed name kept within the same file: the CREATE fails and is
     // logged, nothing is copied; Cancel and an empty name do nothing at all.
+
+    // A copy that fills the file (the engine's SQLITE_FULL, here through a page
+    // limit), at its CREATE or at its rows: one entry names the cause, nothing of
+    // the copy stays, and no undo of a savepoint the engine already dropped is
+    // reported after it. A full file during the rows makes the engine roll back a
+    // transaction the user had open too.
+    void fullDatabaseIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("userTransaction");
+        QTest::addColumn<int>("freePages");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("userTransactionStays");
+        const QString create = "CREATE TABLE [copy] (n INTEGER, s TEXT)";
+        const QString rows = "INSERT INTO [copy] SELECT * FROM [big]";
+        QTest::newRow("create, own transaction") << false << 0 << create << false;
+        QTest::newRow("create, user's transaction") << true << 0 << create << true;
+        QTest::newRow("rows, own transaction") << false << 5 << rows << false;
+        QTest::newRow("rows, user's transaction") << true << 5 << rows << false;
+    }
+    void fullDatabaseIsToldOnce()
+    {
+        QFETCH(bool, userTransaction);
+        QFETCH(int, freePages);
+        QFETCH(QString, failing);
+        QFETCH(bool, userTransactionStays);
+        const QString db = newDatabase(QString(),
+                                       "CREATE TABLE big (n INTEGER, s TEXT);"
+                                       "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+                                       "FROM c WHERE n < 20000) INSERT INTO big SELECT n, "
+                                       "'row ' || n FROM c;");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(db));
+        SQLiteDatabase& conn = *w.MyDatabaseSQlite;
+        RecordSetPtr pages = conn.selectSQL("PRAGMA page_count");
+        QVERIFY(pages);
+        const int count = pages->idxField(1).stringValue().toInt();
+        pages.reset();
+        QVERIFY(conn.sqlExecute(QString("PRAGMA max_page_count = %1").arg(count + freePages)));
+        if (userTransaction)
+            QVERIFY(conn.sqlExecute("BEGIN"));
+        w.schemaList()->setListIndex(rowNamed(w.schemaList(), "big"));
+        const int logged = errorLogCount();
+        answerCopy(*seam, [](WindowTableCopy* d) { renameTo(d, "copy"); });
+        w.BevelButtonDuplicateTable()->click();
+        QCOMPARE(errorLogCount() - logged, 1);
+        QCOMPARE(newestError(1), QString("13"));
+        QCOMPARE(newestError(10), failing);
+        QCOMPARE(conn.inTransaction(), userTransactionStays);
+        if (userTransactionStays)
+            QVERIFY(conn.rollback());
+        QCOMPARE(tablesOf(db), QString("big"));
+    }
+
     void failuresAndCancel()
     {
         const QString db = newDatabase();
