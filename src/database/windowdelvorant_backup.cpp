@@ -10,10 +10,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sqlcipher/sqlite3.h>
+
 // Tools > Backup: a copy of the open database in a file of the user's choice. The
 // copy is written to a new file beside the target, read back, and only then put
 // in place of the target; until then an existing target stays as it was. A file
 // that a database of this program or another program is using is never replaced.
+// The sheet offers Cancel; a cancelled backup leaves the target as it was.
 
 namespace {
 
@@ -71,10 +74,16 @@ void WindowDelvorant::DatabaseBackup()
     SQLiteDatabase& db = *MyDatabaseSQlite;
     bool written = false;
     const bool ran = runUnderBusySheet(MenuTexts::backupLabel(GetDatabaseName()),
-                                       [&] { written = db.backUpToFile(target, key); });
+                                       [&] { written = db.backUpToFile(target, key); }, true);
     key.fill(QLatin1Char(' '));
     if (!ran)
         return;
+    if (!written && db.errorCode() == SQLITE_INTERRUPT) {
+        // The user's own choice, not a failure: nothing for the error log.
+        dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("The backup was cancelled."),
+                          QStringLiteral("No file was written or changed."));
+        return;
+    }
     if (!written) {
         const QString reason = db.errorMessage();
         WindowErrorlog::instance()->ShowMe(this, db.errorCode(), reason, kPlace,

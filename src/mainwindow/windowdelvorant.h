@@ -459,8 +459,10 @@ public:
     // before the call and keeps moving while the engine works on this window's
     // connection. The sheet is closed when `work` returns. While another window's
     // operation holds the sheet, nothing runs, the user hears a beep, and the
-    // answer is false.
-    bool runUnderBusySheet(const QString& label, const std::function<void()>& work);
+    // answer is false. With `offerCancel` the sheet shows Cancel, and a press
+    // stops the engine's work with code 9 (SQLITE_INTERRUPT).
+    bool runUnderBusySheet(const QString& label, const std::function<void()>& work,
+                           bool offerCancel = false);
     // After Vacuum, Encrypt and Decrypt, which can give records new rowids: both
     // grids are loaded again as shown (reloadShownGrids), while the file is
     // connected.

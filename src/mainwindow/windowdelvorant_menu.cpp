@@ -84,21 +84,21 @@ void WindowDelvorant::reloadAfterRenumbering()
         reloadShownGrids();
 }
 
-bool WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work)
+bool WindowDelvorant::runUnderBusySheet(const QString& label, const std::function<void()>& work,
+                                        bool offerCancel)
 {
     // Engine steps between two looks at the clock; the sheet moves at most every
     // WindowAblaufbalken::kPulseMs.
     constexpr int kPulseSteps = 20000;
     // An operation of another window may have begun under a question asked first.
-    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(this, false);
+    WindowAblaufbalken* sheet = WindowAblaufbalken::begin(this, offerCancel);
     if (!sheet)
         return false;
     sheet->Busy(label);
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    db.setProgressHandler(kPulseSteps, [sheet] {
-        sheet->Pulse();
-        return false;
-    });
+    // A press on Cancel stops the engine's work at its next look (code 9,
+    // SQLITE_INTERRUPT); without the button nothing can press it.
+    db.setProgressHandler(kPulseSteps, [sheet, offerCancel] { return sheet->Pulse() && offerCancel; });
     work();
     db.setProgressHandler(0, {});
     sheet->close();

@@ -139,8 +139,10 @@ public:
 
     // Copies the whole open database into `target`, which must be connected (and
     // keyed when it is to be encrypted) and must not be the database file itself.
-    // Synchronous; a file still locked by another program after the busy timeout
-    // fails it, with the target left as it was.
+    // Synchronous; the copy is one state of the database, read in one transaction
+    // (another program's commits meanwhile are not in it). A file still locked by
+    // another program after the busy timeout fails it, with the target left as it
+    // was; so does a progress handler that answers true (code 9).
     bool backUp(SQLiteDatabase& target);
     // Writes a copy of the open database into the file `targetPath`, encrypted
     // with `key` when one is given. The copy goes to a new file beside the target,
@@ -149,7 +151,10 @@ public:
     // the target is untouched and nothing else is left behind. Refused (code 5,
     // SQLITE_BUSY) when the target is a database open in this process or one of
     // its companion files, or when another program has it open (asked just before
-    // the swap). The target must not be the database file itself.
+    // the swap). The target must not be the database file itself. A progress
+    // handler that answers true cancels it (code 9), the target untouched. Copies
+    // that earlier backups into the same file left behind when they were killed
+    // are removed first.
     bool backUpToFile(const QString& targetPath, const QString& key);
 
     static QString libraryVersion();

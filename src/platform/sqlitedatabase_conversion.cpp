@@ -2,13 +2,13 @@
 #include "platform/databaseexport.h"
 #include "platform/filemode.h"
 #include "platform/sqliteinternal.h"
+#include "platform/tempfilebeside.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -157,20 +157,6 @@ int checkpointAll(sqlite3* db)
     return rc;
 }
 
-// A new empty file beside `path`, hidden and named after it, for a copy that takes
-// the place of `path` once it is complete; the empty text when the folder takes no
-// new file.
-QString tempFileBeside(const QString& path)
-{
-    const QFileInfo info(path);
-    QTemporaryFile temp(info.absolutePath() + QLatin1String("/.") + info.fileName()
-                        + QLatin1String(".XXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        return QString();
-    return temp.fileName();
-}
-
 // Whether two names lead to one file, also through a hard link.
 bool sameFile(const QString& a, const QString& b)
 {
@@ -282,10 +268,37 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
         conn_->setOk();
         return true;
     }
-    sqlite3_backup* backup = sqlite3_backup_init(target.conn_->db, "main", conn_->db, "main");
+    // The whole copy reads in one transaction of the source, so that it is one
+    // state of the file. A step outside a transaction reads in one of its own,
+    // and the engine starts the copy over from the first page whenever another
+    // connection has committed since the step before: beside a program that
+    // commits every few milliseconds it would never end. In write-ahead-log mode
+    // the other program goes on writing meanwhile; in rollback mode it waits for
+    // the copy, up to its own busy timeout. Counting the schema takes the lock.
+    sqlite3* db = conn_->db;
+    const bool ownRead = sqlite3_get_autocommit(db);
+    auto endRead = [&] {
+        if (ownRead && !sqlite3_get_autocommit(db))
+            execOne(db, "ROLLBACK");
+    };
+    if (ownRead) {
+        int rc = execOne(db, "BEGIN");
+        if (rc == SQLITE_OK)
+            pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
+        if (rc != SQLITE_OK) {
+            const QString message = (rc & 0xff) == SQLITE_BUSY
+                                        ? QStringLiteral("the database file is in use by another program")
+                                        : QString::fromUtf8(sqlite3_errmsg(db));
+            endRead();
+            conn_->setError(rc & 0xff, message);
+            return false;
+        }
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target.conn_->db, "main", db, "main");
     if (!backup) {
         conn_->setError(sqlite3_errcode(target.conn_->db),
                         QString::fromUtf8(sqlite3_errmsg(target.conn_->db)));
+        endRead();
         return false;
     }
     // A step waits for a lock up to the busy timeout. A file still locked after
@@ -315,11 +328,13 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
         QThread::msleep(10);
     }
     sqlite3_backup_finish(backup); // rolls back whatever the target got of a failed copy
+    endRead();
     if (rc != SQLITE_DONE) {
         conn_->setError(rc & 0xff,
                         rc == SQLITE_BUSY
                             ? QStringLiteral("the database file or the backup file is in use by another program")
-                            : QString::fromUtf8(sqlite3_errstr(rc)));
+                        : rc == SQLITE_INTERRUPT ? QStringLiteral("the backup was cancelled")
+                                                 : QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     conn_->setOk();
@@ -347,15 +362,17 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         conn_->setError(SQLITE_ERROR, QStringLiteral("cannot back up the database inside a transaction"));
         return false;
     }
-    const QString tempPath = tempFileBeside(targetPath);
+    // Copies of earlier backups into this file that were killed while writing.
+    TempFileBeside::removeLeftovers(targetPath);
+    const TempFileBeside temp(targetPath);
+    const QString tempPath = temp.path();
     if (tempPath.isEmpty()) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a file in ")
                                              + QFileInfo(targetPath).absolutePath());
         return false;
     }
     auto fail = [&](int rc, const QString& message) {
-        QFile::remove(tempPath);
-        removeCompanions(tempPath);
+        temp.remove();
         conn_->setError(rc & 0xff, message);
         return false;
     };
@@ -380,18 +397,22 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         copy.setEncryptionKey(key);
         if (!copy.createDatabaseFile())
             return fail(copy.errorCode(), copy.errorMessage());
-        if (!backUp(copy))
-            return fail(errorCode(), errorMessage());
+        // Closed before the file goes, also when the copy failed.
+        const bool copied = backUp(copy);
         copy.close();
+        if (!copied)
+            return fail(errorCode(), errorMessage());
     } else {
         // The export writes the copy in the key's form instead.
         conn_->finalizeAll();
         QString message;
         const int rc = exportInto(db, tempPath, targetKey, objects, message);
+        if ((rc & 0xff) == SQLITE_BUSY)
+            return fail(rc, QStringLiteral("the database file is in use by another program"));
+        if ((rc & 0xff) == SQLITE_INTERRUPT)
+            return fail(rc, QStringLiteral("the backup was cancelled"));
         if (rc != SQLITE_OK)
-            return fail(rc, (rc & 0xff) == SQLITE_BUSY
-                                ? QStringLiteral("the database file is in use by another program")
-                                : message);
+            return fail(rc, message);
     }
     if (!verifyFile(tempPath, targetKey, objects))
         return fail(SQLITE_CORRUPT, QStringLiteral("the copy did not read back whole"));
@@ -401,6 +422,9 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 
     if (::chmod(QFile::encodeName(tempPath).constData(), replacementFileMode(targetPath)) != 0)
         return fail(SQLITE_IOERR, QStringLiteral("cannot set the mode of the backup file"));
+    // A cancel pressed while the copy was read back still keeps the target.
+    if (conn_->progress && conn_->progress())
+        return fail(SQLITE_INTERRUPT, QStringLiteral("the backup was cancelled"));
     // Another program with the target open would go on writing into the replaced
     // file, and all it commits from now on would be lost. Asked last before the
     // swap, so that little time is left for a program to open the file after it.
@@ -462,7 +486,8 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         conn_->setError(SQLITE_ERROR, notOpenHere);
         return false;
     }
-    const QString tempPath = tempFileBeside(realPath);
+    const TempFileBeside temp(realPath);
+    const QString tempPath = temp.path();
     if (tempPath.isEmpty()) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
                                              + realPath);
@@ -471,8 +496,7 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
     const QString targetInUse = reopen == this ? QStringLiteral("the database file is in use by another program")
                                                : QStringLiteral("the backup file is in use by another program");
     auto fail = [&](int rc, const QString& message) {
-        QFile::remove(tempPath);
-        removeCompanions(tempPath);
+        temp.remove();
         unlockFile(targetDb);
         conn_->setError(rc & 0xff, message);
         return false;
