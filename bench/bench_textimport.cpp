@@ -9,10 +9,17 @@
 // it never closes, so one value takes the rest of the file. The last line reads
 // unclosed_ms=<time of the whole run>; run it under /usr/bin/time -v for the
 // peak memory.
+//   build/bench/bench_textimport full [lines] [megabytes]
+// imports the 1,000,000-line file (or the lines given) onto a disk that is full
+// once a file passes 16 MB (or the size given): the run ends there. The last
+// lines read full_log_entries=<entries in the error log> and full_ms=<time of the
+// whole run>; run it under /usr/bin/time -v for the peak memory.
 #include "app/filetypes.h"
 #include "app/moduleglobal.h"
 #include "app/textencodings.h"
+#include "app/windowerrorlog.h"
 #include "mainwindow/windowdelvorant.h"
+#include "support/filesizelimit.h"
 #include "support/scripteddialogs.h"
 #include "transfer/windowimport.h"
 
@@ -20,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -133,6 +141,11 @@ int main(int argc, char** argv)
         return rows == 1 ? 0 : 1;
     }
 
+    const bool full = argc > 1 && QByteArray(argv[1]) == "full";
+    if (full) {
+        --argc;
+        ++argv;
+    }
     const qint64 lines = argc > 1 ? QString::fromLatin1(argv[1]).toLongLong() : 1000000;
     const QString csv = dir.filePath(QStringLiteral("bench.csv"));
     QElapsedTimer written;
@@ -143,6 +156,24 @@ int main(int argc, char** argv)
     }
     out << "file: " << lines << " lines, " << QFile(csv).size() / (1024 * 1024) << " MB, written in "
         << written.elapsed() << " ms" << Qt::endl;
+
+    if (full) {
+        const qint64 megabytes = argc > 2 ? QString::fromLatin1(argv[2]).toLongLong() : 16;
+        double ms = 0;
+        qint64 rows = 0;
+        {
+            const FileSizeLimit limit(rlim_t(megabytes) << 20);
+            if (!limit.ok() || !importThroughWindow(csv, dir.filePath(QStringLiteral("full.sqlite")),
+                                                    QStringLiteral("bench"), ms, rows, out))
+                return 1;
+        }
+        const int entries =
+            WindowErrorlog::exists() ? WindowErrorlog::instance()->ListboxErrors()->rowCount() : 0;
+        out << "disk full at " << megabytes << " MB per file; rows: " << rows << Qt::endl;
+        out << "full_log_entries=" << entries << Qt::endl;
+        out << "full_ms=" << QString::number(ms, 'f', 0) << Qt::endl;
+        return rows < lines ? 0 : 1;
+    }
 
     // Ours: a fresh file in a main window, the file imported as a user does it.
     double oursMs = 0;

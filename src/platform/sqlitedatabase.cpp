@@ -426,7 +426,7 @@ bool SQLiteDatabase::checkWritable()
 void SQLiteDatabase::setBusyTimeout(int milliseconds)
 {
     busyTimeoutMs_ = qMax(0, milliseconds);
-    if (conn_->db)
+    if (conn_->db && !conn_->busy)
         sqlite3_busy_timeout(conn_->db, busyTimeoutMs_);
 }
 
@@ -704,6 +704,12 @@ int callProgress(void* context)
     return conn->progress && conn->progress() ? 1 : 0;
 }
 
+int callBusy(void* context, int count)
+{
+    auto* conn = static_cast<Connection*>(context);
+    return conn->busy && conn->busy(count) ? 1 : 0;
+}
+
 } // namespace
 
 bool SQLiteDatabase::attachDatabase(const SQLiteDatabase& source, const QString& alias)
@@ -754,6 +760,17 @@ void SQLiteDatabase::setProgressHandler(int steps, std::function<bool()> handler
     if (conn_->db)
         sqlite3_progress_handler(conn_->db, conn_->progress ? qMax(1, steps) : 0,
                                  conn_->progress ? callProgress : nullptr, conn_.get());
+}
+
+void SQLiteDatabase::setBusyHandler(std::function<bool(int count)> handler)
+{
+    conn_->busy = std::move(handler);
+    if (!conn_->db)
+        return;
+    if (conn_->busy)
+        sqlite3_busy_handler(conn_->db, callBusy, conn_.get());
+    else
+        sqlite3_busy_timeout(conn_->db, busyTimeoutMs_);
 }
 
 RecordSetPtr SQLiteDatabase::tableSchema()

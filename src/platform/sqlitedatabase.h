@@ -45,6 +45,9 @@ struct Connection
     // Table copy: asked every so many engine steps while set; answering true
     // interrupts the running statement.
     std::function<bool()> progress;
+    // While set, called in place of the busy timeout whenever a call waits for a
+    // lock; answering false ends the wait.
+    std::function<bool(int count)> busy;
 
     void setOk();
     void setError(int code, const QString& message);
@@ -78,6 +81,14 @@ public:
     // How long a call waits for a lock that another connection or program holds
     // before it fails with code 5 (SQLITE_BUSY); 5 s unless set.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return busyTimeoutMs_; }
+    // Calls `handler` in place of the busy timeout while a call waits for a lock
+    // that another connection or program holds, with the number of times it was
+    // called in this wait (from 0). It does its own sleeping between the calls;
+    // answering false ends the wait and the call fails with code 5 (SQLITE_BUSY).
+    // The handler must not use this connection. An empty handler sets back the
+    // busy timeout.
+    void setBusyHandler(std::function<bool(int count)> handler);
 
     // Multi-user mode is the write-ahead-log journal. Switching needs a connection.
     bool setMultiUser(bool on);

@@ -78,6 +78,12 @@ QString formatSpeed(double value)
            + fraction;
 }
 
+QString waitingText(const QString& quotedTable)
+{
+    return progressText(quotedTable)
+           + QStringLiteral(": waiting for another program to release the database file");
+}
+
 QString notImportedText(qint64 lines)
 {
     return lines == 1 ? QStringLiteral("1 line was not imported.")
@@ -93,12 +99,31 @@ QString notImportedExplanation()
 bool RunLosses::any() const
 {
     return failedLines > 0 || commentLines > 0 || extraFieldLines > 0 || unclosedQuoteLine > 0
-           || replacedCharacters > 0 || endedEarly || cancelledAfter >= 0;
+           || replacedCharacters > 0 || endedEarly || cancelledAfter >= 0 || stoppedAt > 0;
 }
 
 QString lossesText(const RunLosses& losses)
 {
     QStringList lines;
+    if (losses.stoppedAt > 0) {
+        // The records before the one that met the failure are in the table, but
+        // for those that failed alone.
+        QString stop = QStringLiteral("The import stopped at record %1: %2.")
+                           .arg(losses.stoppedAt)
+                           .arg(losses.stopCause);
+        const qint64 kept = losses.stoppedAt - 1 - losses.failedLines;
+        if (losses.transactionRolledBack)
+            stop += QStringLiteral(" The engine rolled back the transaction that was open, with "
+                                   "every record imported and every change made in it.");
+        else if (kept == 1)
+            stop += QStringLiteral(" The 1 record imported before it stays in the table.");
+        else if (kept > 1)
+            stop += QStringLiteral(" The %1 records imported before it stay in the table.")
+                        .arg(kept);
+        else
+            stop += QStringLiteral(" No record was imported.");
+        lines << stop;
+    }
     if (losses.failedLines > 0)
         lines << notImportedText(losses.failedLines);
     if (losses.commentLines == 1)
@@ -135,6 +160,13 @@ QString lossesText(const RunLosses& losses)
 
 QString lossesExplanation(const RunLosses& losses)
 {
+    if (losses.stoppedAt > 0)
+        return losses.failedLines > 0
+                   ? QStringLiteral("The error log holds each line that was not imported and the "
+                                    "failure that stopped the import, with its statement and the "
+                                    "reason.")
+                   : QStringLiteral("The error log holds the failure that stopped the import, "
+                                    "with its statement.");
     return losses.failedLines > 0 ? notImportedExplanation() : QString();
 }
 

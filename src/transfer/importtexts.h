@@ -33,6 +33,8 @@ QString progressText(const QString& quotedTable);
 QString progressText(const QString& quotedTable, double secondsPer100);
 // A number with thousands grouped by "," and three decimals after ".".
 QString formatSpeed(double value);
+// The status line while the run waits for a lock that another program holds.
+QString waitingText(const QString& quotedTable);
 // The note after a run in which lines could not be inserted.
 QString notImportedText(qint64 lines);
 QString notImportedExplanation();
@@ -47,6 +49,9 @@ struct RunLosses
     qint64 replacedCharacters = 0; // bytes the encoding has no character for
     bool endedEarly = false;       // the file got shorter while it was read
     qint64 cancelledAfter = -1;    // records read before Cancel; -1 when not cancelled
+    qint64 stoppedAt = 0;          // the record at which a failure ended the run; 0 when none
+    QString stopCause;             // the engine's words for that failure
+    bool transactionRolledBack = false; // it rolled back the transaction open before the run
 
     bool any() const;
 };

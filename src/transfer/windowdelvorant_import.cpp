@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -59,6 +60,53 @@ private:
 // Drawing the sheet costs more than inserting a batch: the sheet shows the
 // progress at most this often, while Cancel is looked at after every batch.
 constexpr qint64 kRedrawMs = 50;
+
+// While a statement waits for a lock that another program holds, the window
+// stays alive: the wait goes in short sleeps and lets events through, so that
+// Cancel can be pressed, and it ends at Cancel or once the connection's busy
+// timeout has passed. A wait that lasts shows why the bar stands still. The
+// connection's busy timeout comes back when the run ends.
+class LockWait
+{
+public:
+    LockWait(SQLiteDatabase& db, WindowAblaufbalken* sheet, std::function<void()> showWaiting)
+        : db_(db), sheet_(sheet), showWaiting_(std::move(showWaiting))
+    {
+        db_.setBusyHandler([this](int count) { return wait(count); });
+    }
+    ~LockWait() { db_.setBusyHandler({}); }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+private:
+    static constexpr int kSleepMs = 10;
+    static constexpr qint64 kShowAfterMs = 100;
+
+    bool wait(int count)
+    {
+        if (count == 0) {
+            waited_.start();
+            shown_ = false;
+        }
+        const qint64 ms = waited_.elapsed();
+        if (ms >= db_.busyTimeout())
+            return false;
+        if (!shown_ && ms >= kShowAfterMs) {
+            shown_ = true;
+            showWaiting_();
+        }
+        if (sheet_->Pulse())
+            return false;
+        QThread::msleep(kSleepMs);
+        return true;
+    }
+
+    SQLiteDatabase& db_;
+    WindowAblaufbalken* sheet_;
+    std::function<void()> showWaiting_;
+    QElapsedTimer waited_;
+    bool shown_ = false;
+};
 
 // The progress bar counts the file's bytes, scaled down to fit the bar's range.
 int scaled(qint64 bytes, int shift)
@@ -162,6 +210,11 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
         shown.start();
 
         ImportInserter inserter(*this, table, std::move(sources), descriptor.trim);
+        inserter.setCancelled([sheet] { return sheet->Abgebrochen(); });
+        const LockWait lockWait(*MyDatabaseSQlite, sheet, [&] {
+            sheet->Update(ImportTexts::waitingText(table), maximum,
+                          scaled(reader.bytesRead(), shift));
+        });
         ImportRecords::RecordReader records(delimiter, lineEnd);
         // Grid row 1 is the key column; every other row takes one field of a line.
         const int columns = std::max(descriptor.rowCount - 1, 0);
@@ -200,6 +253,8 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
             if (inserter.pending() < kBatchLines)
                 continue;
             inserter.executeBatch();
+            if (inserter.stopped())
+                break;
             if (shown.elapsed() < kRedrawMs) {
                 QApplication::processEvents(QEventLoop::AllEvents, 5);
                 cancelled = sheet->Abgebrochen();
@@ -220,8 +275,19 @@ void WindowDelvorant::ImportTextRun(const QString& file, const ImportDescriptor&
         losses.unclosedQuoteLine = records.unclosedQuoteLine();
         losses.replacedCharacters = reader.replacedCharacters();
         losses.endedEarly = atEnd && reader.endedEarly();
-        if (cancelled)
+        if (inserter.stopped()) {
+            // A batch that met the failure went back: the table ends before it.
+            const ImportInserter::Stop& stop = inserter.stop();
+            if (stop.cancelled) {
+                losses.cancelledAfter = stop.atRecord - 1;
+            } else {
+                losses.stoppedAt = stop.atRecord;
+                losses.stopCause = stop.cause;
+                losses.transactionRolledBack = stop.transactionLost;
+            }
+        } else if (cancelled) {
             losses.cancelledAfter = recordNumber;
+        }
         sheet->close();
     }
     DatabaseSchemaRebuild();

@@ -416,6 +416,42 @@ private slots:
                "1 character was not valid in the chosen encoding and was replaced by \u201C\uFFFD\u201D.\n"
                "Cancelled after 1 record; it stays in the table.";
         QTest::newRow("no explanation without failed lines") << lossesExplanation(one) << "";
+        // A failure that ends the run comes first, with the records that stay.
+        RunLosses stopped;
+        stopped.stoppedAt = 343;
+        stopped.stopCause = "database or disk is full";
+        QTest::newRow("stopped")
+            << lossesText(stopped)
+            << "The import stopped at record 343: database or disk is full. The 342 records "
+               "imported before it stay in the table.";
+        QTest::newRow("explanation of a stop")
+            << lossesExplanation(stopped)
+            << "The error log holds the failure that stopped the import, with its statement.";
+        stopped.failedLines = 1;
+        stopped.stopCause = "database is locked";
+        stopped.stoppedAt = 3;
+        QTest::newRow("stopped after a failed line")
+            << lossesText(stopped)
+            << "The import stopped at record 3: database is locked. The 1 record imported "
+               "before it stays in the table.\n"
+               "1 line was not imported.";
+        QTest::newRow("explanation of a stop and failed lines")
+            << lossesExplanation(stopped)
+            << "The error log holds each line that was not imported and the failure that "
+               "stopped the import, with its statement and the reason.";
+        stopped.failedLines = 0;
+        stopped.stoppedAt = 1;
+        stopped.stopCause = "disk I/O error";
+        QTest::newRow("stopped at the first record")
+            << lossesText(stopped) << "The import stopped at record 1: disk I/O error. No record "
+                                      "was imported.";
+        stopped.stoppedAt = 500;
+        stopped.transactionRolledBack = true;
+        QTest::newRow("stopped, the open transaction rolled back")
+            << lossesText(stopped)
+            << "The import stopped at record 500: disk I/O error. The engine rolled back the "
+               "transaction that was open, with every record imported and every change made in "
+               "it.";
     }
 
     void texts()
