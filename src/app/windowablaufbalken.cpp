@@ -95,6 +95,8 @@ WindowAblaufbalken* WindowAblaufbalken::instance()
 
 void WindowAblaufbalken::setClock(Clock clock) { g_clock = std::move(clock); }
 
+qint64 WindowAblaufbalken::clockMs() { return now(); }
+
 WindowAblaufbalken* WindowAblaufbalken::begin(QWidget* parent, bool showCancel)
 {
     if (refuseWhileRunning())

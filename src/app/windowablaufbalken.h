@@ -65,6 +65,8 @@ public:
     // steady clock of the machine. Tests drive a clock of their own.
     using Clock = std::function<qint64()>;
     static void setClock(Clock clock);
+    // The time on that clock, for work that decides by it when to show the sheet.
+    static qint64 clockMs();
 
     // Closes the sheet when the operation ends; the sheet is gone afterwards. Any
     // other close (the window system, a key, closing all windows) is refused.

@@ -1,9 +1,11 @@
 #include "mainwindow/windowdelvorant.h"
 
+#include "app/statementwatch.h"
 #include "app/windowerrorlog.h"
 #include "database/sqltext.h"
 
 #include <QFileInfo>
+#include <optional>
 
 // The statement layer of a main window: every statement of the window and its
 // dialogs runs on the window's connection, and every failure becomes one entry in
@@ -12,6 +14,7 @@
 namespace {
 
 const QString kSQlite = QStringLiteral("SQlite");
+const QString kRunningScript = QStringLiteral("Running the SQL script...");
 
 } // namespace
 
@@ -37,7 +40,8 @@ bool WindowDelvorant::SQLExecuteSingle(const QString& sql, const QString& place)
     return execute(sql, place, true);
 }
 
-bool WindowDelvorant::execute(const QString& sql, const QString& place, bool single)
+bool WindowDelvorant::execute(const QString& sql, const QString& place, bool single,
+                              bool* cancelled)
 {
     if (CurrentDatabase != kSQlite)
         return false;
@@ -52,11 +56,25 @@ bool WindowDelvorant::execute(const QString& sql, const QString& place, bool sin
     // The text runs all or nothing: a statement of it that would commit or end
     // the transaction is refused, since nothing could undo what came before it.
     db.setTransactionStatementsRefused(true);
-    if (single)
-        db.sqlExecuteSingle(sql);
-    else
-        db.sqlExecute(sql);
+    {
+        std::optional<StatementWatch> watch;
+        if (cancelled)
+            watch.emplace(this, db, kRunningScript);
+        if (single)
+            db.sqlExecuteSingle(sql);
+        else
+            db.sqlExecute(sql);
+        if (watch) {
+            watch->finish();
+            *cancelled = watch->cancelled();
+        }
+    }
     db.setTransactionStatementsRefused(false);
+    // The user stopped the text: an interruption asked for, no failure to log.
+    if (cancelled && *cancelled) {
+        rollbackChecked(place);
+        return false;
+    }
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
         rollbackChecked(place);
         return false;

@@ -597,7 +597,9 @@ private:
     };
     GridTarget gridTarget(const QString& table);
     // Runs a grid's statement and, on success, replaces the grid's result; false
-    // when the grid was left as it was.
+    // when the grid was left as it was. A statement that runs for long can be
+    // stopped from the progress sheet: the grid then holds the rows read until
+    // then (none when none were), the user gets one note, and the answer is true.
     // withRowid, when not empty and the table has a rowid, is what runs instead:
     // the statement with the rowid fetched first, kept by the rows out of sight.
     bool loadGrid(DataGrid* grid, const GridTarget& target, const QString& sql,
@@ -653,7 +655,11 @@ private:
     bool closePending_ = false;
 
     // SQLExecute and SQLExecuteSingle (database/windowdelvorant_statements.cpp).
-    bool execute(const QString& sql, const QString& place, bool single);
+    // With `cancelled` given the text can be stopped from the progress sheet once
+    // it runs for long; a stop is rolled back like a failure, is not logged, and
+    // sets *cancelled.
+    bool execute(const QString& sql, const QString& place, bool single,
+                 bool* cancelled = nullptr);
 
     // Table copy (transfer/windowdelvorant_tablecopy.cpp).
     QByteArray tableDragRecord(int row);

@@ -248,6 +248,8 @@ public:
     // (SQLITE_INTERRUPT). An empty handler removes it. The handler must not use
     // this connection.
     void setProgressHandler(int steps, std::function<bool()> handler);
+    // Whether a progress handler is set.
+    bool hasProgressHandler() const { return bool(conn_->progress); }
 
     bool error() const { return conn_->error; }
     int errorCode() const { return conn_->errorCode; }

@@ -6,6 +6,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "platform/recordset.h"
 #include "support/databasefixture.h"
+#include "support/watchdog.h"
 #include "transfer/fielddefinitiongrid.h"
 #include "transfer/importinserter.h"
 #include "transfer/importtexts.h"
@@ -123,42 +124,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> met_{0};
     std::thread thread_; // last: it starts once the members it uses are there
-};
-
-// Ends the test program with a failure when the guarded work has not come back
-// long after it should have: a read without end fails the run instead of
-// hanging it. Work that comes back never meets the limit.
-class Watchdog
-{
-public:
-    explicit Watchdog(const QString& what) : what_(what.toUtf8()), thread_([this] { run(); }) {}
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        woken_.notify_all();
-        thread_.join();
-    }
-
-private:
-    void run()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (woken_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; }))
-            return;
-        std::fprintf(stderr, "FAIL!  : %s never came back; the test program ends here.\n",
-                     what_.constData());
-        std::fflush(stderr);
-        std::_Exit(1);
-    }
-
-    const QByteArray what_;
-    std::mutex mutex_;
-    std::condition_variable woken_;
-    bool done_ = false;
-    std::thread thread_;
 };
 
 } // namespace

@@ -56,6 +56,16 @@ QString speedCaption(qint64 microseconds)
     return QString::asprintf("%.5f Seconds", double(microseconds) / 1000000.0);
 }
 
+QString runningLabel() { return QStringLiteral("Running the statement..."); }
+
+QString cancelledExplanation(int rows)
+{
+    if (rows <= 0)
+        return QStringLiteral("It was stopped before it answered any row: the grid shows none.");
+    return QStringLiteral("The grid shows the %1 read until then.")
+        .arg(rows == 1 ? QStringLiteral("row") : QString::number(rows) + QStringLiteral(" rows"));
+}
+
 QString noRowidExplanation()
 {
     return QStringLiteral("The rows of this result have no rowid to find their records by: they "

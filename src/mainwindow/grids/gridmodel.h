@@ -31,6 +31,11 @@ bool isSizePlaceholder(const QString& text);
 QString dataSize(qint64 characters);
 // "0.00213 Seconds".
 QString speedCaption(qint64 microseconds);
+// The progress sheet's line while a grid's statement runs for long.
+QString runningLabel();
+// What the grid shows after the user stopped its statement, having read that
+// many rows.
+QString cancelledExplanation(int rows);
 
 // Why rows cannot be changed or deleted in place: they carry no rowid.
 QString noRowidExplanation();

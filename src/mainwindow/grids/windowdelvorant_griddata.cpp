@@ -1,6 +1,8 @@
 #include "mainwindow/windowdelvorant.h"
 
 #include "app/drawing.h"
+#include "app/helpers.h"
+#include "app/statementwatch.h"
 #include "app/windowerrorlog.h"
 #include "controls/classbuttons.h"
 #include "controls/customtabpaneltabs.h"
@@ -236,11 +238,37 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
     const bool hiddenRowid = !withRowid.isEmpty() && target.hasRowid && target.rowidFits;
     const QString run = hiddenRowid ? withRowid : sql;
 
+    // A statement that runs for long can be stopped from the progress sheet: the
+    // grid then shows the rows read until then, and the user hears of it once.
+    const auto show = [this, grid, recordsButton](std::unique_ptr<GridResult> result) {
+        AllowRedraw(grid, false, grid);
+        grid->gridModel()->setResult(std::move(result));
+        grid->horizontalHeader()->setDefaultSectionSize(120);
+        AllowRedraw(grid, true, grid);
+        const GridResult& loaded = grid->result();
+        recordsButton->setText(QString::number(loaded.rowCount()) + QStringLiteral(" Records"));
+        recordsButton->setToolTip(GridTexts::dataSize(loaded.characters()) + QStringLiteral(" MB"));
+    };
+    const auto noteCancelled = [this, grid] {
+        ModuleGlobal::ALERT(this, StatementWatch::cancelledNote(),
+                            GridTexts::cancelledExplanation(grid->result().rowCount()));
+    };
+    StatementWatch watch(this, db, GridTexts::runningLabel());
+
     QElapsedTimer clock;
     clock.start();
     keep = db.selectSQL(run);
     const qint64 elapsed = clock.nsecsElapsed() / 1000;
     speedButton->setText(GridTexts::speedCaption(elapsed));
+    if (watch.cancelled()) {
+        // Stopped before its first row: an interruption the user asked for, no
+        // failure to log.
+        watch.finish();
+        keep.reset();
+        show(std::make_unique<GridResult>());
+        noteCancelled();
+        return true;
+    }
     if (!IsNotDatabaseErrorSQlite(db, place, sql))
         return false;
     if (!keep)
@@ -280,23 +308,21 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
     try {
         result->load(*keep, options);
     } catch (const std::bad_alloc&) {
+        watch.finish();
         result.reset();
         keep.reset();
         WindowErrorlog::instance()->ShowMe(this, 7, QStringLiteral("out of memory"), place, sql);
         return false;
     }
-    // A read that failed half way shows nothing of its rows.
-    if (!IsNotDatabaseErrorSQlite(db, place, sql))
+    watch.finish();
+    // A read that failed half way shows nothing of its rows; one the user
+    // stopped shows those read until then.
+    const bool cancelled = watch.cancelled();
+    if (!cancelled && !IsNotDatabaseErrorSQlite(db, place, sql))
         return false;
-
-    AllowRedraw(grid, false, grid);
-    grid->gridModel()->setResult(std::move(result));
-    grid->horizontalHeader()->setDefaultSectionSize(120);
-    AllowRedraw(grid, true, grid);
-
-    const GridResult& loaded = grid->result();
-    recordsButton->setText(QString::number(loaded.rowCount()) + QStringLiteral(" Records"));
-    recordsButton->setToolTip(GridTexts::dataSize(loaded.characters()) + QStringLiteral(" MB"));
+    show(std::move(result));
+    if (cancelled)
+        noteCancelled();
     return true;
 }
 

@@ -1,0 +1,266 @@
+#include "app/windowablaufbalken.h"
+#include "controls/mysearchcontrol.h"
+#include "controls/textareacode.h"
+#include "mainwindow/grids/datagrid.h"
+#include "mainwindow/windowdelvorant.h"
+#include "support/databasefixture.h"
+#include "support/gridfixture.h"
+#include "support/menufixture.h"
+#include "support/progresswatch.h"
+#include "support/watchdog.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace fixture;
+using namespace menufixture;
+
+namespace {
+
+const QString kEndless =
+    QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r) SELECT x FROM r");
+const QString kEndlessCount = QStringLiteral("SELECT count(*) FROM (") + kEndless + ")";
+// The sheet's clock, moved on by `step` milliseconds at every look. With a
+// quarter second, a statement that looks at it a few times has run past any
+// threshold of a second or two, and nothing waits for real time to pass; with
+// 0, time stands still however long the statement runs.
+class DrivenClock
+{
+public:
+    explicit DrivenClock(qint64 step = 250) : step_(step)
+    {
+        WindowAblaufbalken::setClock([this] { return ticks_ += step_; });
+    }
+    ~DrivenClock() { WindowAblaufbalken::setClock({}); }
+
+private:
+    const qint64 step_;
+    qint64 ticks_ = 0;
+};
+
+// The numbers 1 to `rows`: many engine steps, quickly done.
+QString counted(int rows)
+{
+    return QStringLiteral("WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM r "
+                          "WHERE x < %1) SELECT x FROM r")
+        .arg(rows);
+}
+
+} // namespace
+
+// Statements of the SQL field, a table click and Tools > SQL Execute that run for
+// long: the progress sheet with Cancel, what a Cancel leaves, and the window
+// afterwards.
+class TestStatementCancel : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString file_;
+
+    // Answers the script sheet with the text and presses Execute.
+    static void answerScript(ScriptedDialogs& seam, const QString& text)
+    {
+        seam.answerDialog([=](QDialog* d) {
+            auto* editor = d->findChild<TextAreaCode*>("TextArea1");
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->setPlainText(text);
+            d->findChild<QPushButton*>("PushButton1")->click();
+            return d->result();
+        });
+    }
+
+    // Runs the text as the user would: typed into the SQL field of the data grid
+    // or of the related-records grid, a click on the schema list's row of that
+    // name, or a script of Tools > SQL Execute.
+    static void run(ScriptedDialogs& seam, WindowDelvorant& w, const QString& how,
+                    const QString& text)
+    {
+        if (how == "field") {
+            typeAndRun(w, text);
+        } else if (how == "lower field") {
+            w.SearchControlSQLsubdaten()->setText(text);
+            w.SearchControlSQLsubdaten_Suche();
+        } else if (how == "table") {
+            selectSchemaRow(w, text);
+        } else {
+            answerScript(seam, text);
+            QVERIFY(choose(&w, "ToolsSQLExecute"));
+        }
+    }
+
+    static int tableCount(const QString& path, const QString& name)
+    {
+        return query(path, QString(), "SELECT count(*) FROM sqlite_master WHERE name = '" + name + "'")
+            .toInt();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        file_ = dir_.filePath("endless.sqlite");
+        QVERIFY(makeDatabase(file_, QString(),
+                             "CREATE TABLE small (n INTEGER);"
+                             "INSERT INTO small VALUES (1), (2), (3);"
+                             "CREATE VIEW endless AS " + kEndless + ";"));
+    }
+
+    void cancelStopsEndlessStatement_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rowsKept");
+        QTest::newRow("SQL field, rows") << "field" << kEndless << true;
+        QTest::newRow("SQL field, count") << "field" << kEndlessCount << false;
+        QTest::newRow("related-records SQL field, rows") << "lower field" << kEndless << true;
+        QTest::newRow("table click, endless view") << "table" << "endless" << true;
+        QTest::newRow("SQL Execute, count after a write")
+            << "script" << "CREATE TABLE before_stop (a);\n" + kEndlessCount + ";" << false;
+        QTest::newRow("SQL Execute, rows") << "script" << kEndless << false;
+    }
+
+    // Cancel on the sheet ends a statement that would never end: the grid keeps
+    // the rows read until then (none for a count), one note tells, nothing goes
+    // to the error log, a script's earlier statements are undone with the rest,
+    // and the next statements run as ever.
+    void cancelStopsEndlessStatement()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(bool, rowsKept);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        const int errors = errorLogCount();
+        {
+            const DrivenClock clock;
+            int draws = 0;
+            bool cancelOffered = false;
+            ProgressWatch watch;
+            watch.onDraw = [&](const QString&) {
+                ++draws;
+                cancelOffered = WindowAblaufbalken::instance()->PushButton1()->isVisible();
+                watch.cancel();
+            };
+            const Watchdog guard(QStringLiteral("The endless statement (") + QTest::currentDataTag()
+                                 + ")");
+            run(*seam, w, how, text);
+            QVERIFY2(draws > 0, "no progress sheet");
+            QVERIFY(cancelOffered);
+        }
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().text, QString("The statement was cancelled."));
+        QVERIFY(!notes.first().informative.isEmpty());
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
+
+        const bool lower = how == "lower field";
+        DataGrid* grid = lower ? w.ListboxDatenSubrecords() : w.ListboxDaten();
+        QPushButton* records = lower ? w.BevelButtonSubRecords() : w.BevelButtonRecords();
+        if (how == "script") {
+            QVERIFY(!w.MyDatabaseSQlite->inTransaction());
+            QCOMPARE(tableCount(file_, "before_stop"), 0);
+        } else if (rowsKept) {
+            QVERIFY(grid->rows() > 0);
+            QCOMPARE(grid->cell(0, 0), QString("1"));
+            QCOMPARE(grid->cell(grid->rows() - 1, 0), QString::number(grid->rows()));
+            QCOMPARE(records->text(), QString::number(grid->rows()) + " Records");
+        } else {
+            QCOMPARE(grid->rows(), 0);
+            QCOMPARE(records->text(), QString("0 Records"));
+        }
+
+        // The window goes on as before: a statement in the SQL field and a script.
+        typeAndRun(w, "SELECT 6 * 7");
+        QCOMPARE(w.ListboxDaten()->rows(), 1);
+        QCOMPARE(w.ListboxDaten()->cell(0, 0), QString("42"));
+        answerScript(*seam, "CREATE TABLE after_stop (a)");
+        QVERIFY(choose(&w, "ToolsSQLExecute"));
+        QCOMPARE(tableCount(file_, "after_stop"), 1);
+        QVERIFY(w.SQLExecute("DROP TABLE after_stop", "test"));
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
+    void quickStatementShowsNoSheet_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("SQL field") << "field" << "SELECT count(*) FROM (" + counted(50000) + ")"
+                                   << "1 rows, 50000";
+        QTest::newRow("table click") << "table" << "many" << "20000 rows, 1";
+        QTest::newRow("SQL Execute") << "script" << "INSERT INTO many " + counted(50000)
+                                     << "70000";
+    }
+
+    // A statement that ends before its time is up shows nothing, however many
+    // engine steps it takes: here the clock stands still.
+    void quickStatementShowsNoSheet()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QString path = dir_.filePath(QStringLiteral("quick %1.sqlite").arg(QTest::currentDataTag()));
+        QVERIFY(makeDatabase(path, QString(),
+                             "CREATE TABLE many (n INTEGER); INSERT INTO many " + counted(20000)));
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+        const DrivenClock clock(0);
+        int draws = 0;
+        ProgressWatch watch;
+        watch.onDraw = [&](const QString&) { ++draws; };
+        run(*seam, w, how, text);
+        QCOMPARE(draws, 0);
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QVERIFY(seam->callsOf("message").isEmpty());
+        QCOMPARE(errorLogCount(), errors);
+        if (how == "script") {
+            QCOMPARE(query(path, QString(), "SELECT count(*) FROM many"), expected);
+        } else {
+            const DataGrid* grid = w.ListboxDaten();
+            QCOMPARE(QStringLiteral("%1 rows, %2").arg(grid->rows()).arg(grid->cell(0, 0)), expected);
+        }
+    }
+
+    // While another operation's sheet runs, a long statement shows nothing of its
+    // own, leaves that sheet as it is, does not beep, and runs to its end.
+    void otherOperationKeepsItsSheet()
+    {
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file_));
+        const DrivenClock clock;
+        WindowAblaufbalken* other = WindowAblaufbalken::begin(&w, false);
+        QVERIFY(other);
+        other->Busy("Other work");
+        int draws = 0;
+        ProgressWatch watch;
+        watch.onDraw = [&](const QString&) { ++draws; };
+        const int beeps = seam->beeps;
+        typeAndRun(w, "SELECT count(*) FROM (" + counted(300000) + ")");
+        QCOMPARE(w.ListboxDaten()->rows(), 1);
+        QCOMPARE(w.ListboxDaten()->cell(0, 0), QString("300000"));
+        QCOMPARE(draws, 0);
+        QVERIFY(WindowAblaufbalken::isRunning(&w));
+        QCOMPARE(WindowAblaufbalken::instance(), other);
+        QCOMPARE(other->Label1()->text(), QString("Other work"));
+        QVERIFY(other->PushButton1()->isHidden());
+        QCOMPARE(seam->beeps, beeps);
+        QVERIFY(seam->callsOf("message").isEmpty());
+        other->close();
+    }
+};
+
+QTEST_MAIN(TestStatementCancel)
+#include "tst_statementcancel.moc"
