@@ -25,8 +25,9 @@ using namespace menufixture;
 namespace {
 
 // Another connection that commits one record after another into `log` until it
-// is stopped, each in a transaction of its own, as a program that logs does. A trigger counts the records in `counter`, so a copy that
-// mixed two states of the file would show a count apart from its records.
+// is stopped, each in a transaction of its own, as a program that logs does.
+// A trigger counts the records in `counter`, so a copy that mixed two states of
+// the file would show a count apart from its records.
 class SteadyWriter
 {
 public:
@@ -93,9 +94,10 @@ private:
             sqlite3_reset(insert);
             if (rc == SQLITE_DONE) {
                 ++commits_;
-                // A moment between two commits, as a program that logs has: in
-                // rollback mode a writer without one keeps every reader out.
-                QThread::usleep(300);
+                // A moment between two commits, as a program that logs every
+                // 10 ms has: in rollback mode a writer with a shorter one keeps a
+                // reader that polls for the lock out for good on a loaded machine.
+                QThread::msleep(10);
             }
             else if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) {
                 failure_ = QString::fromUtf8(sqlite3_errmsg(db));
