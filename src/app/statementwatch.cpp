@@ -1,10 +1,15 @@
 #include "app/statementwatch.h"
 
 #include "app/windowablaufbalken.h"
+#include "platform/dialogseam.h"
 #include "platform/sqlitedatabase.h"
 
-StatementWatch::StatementWatch(QWidget* window, SQLiteDatabase& db, const QString& text)
-    : window_(window), db_(db), text_(text), started_(WindowAblaufbalken::clockMs())
+#include <QPushButton>
+
+StatementWatch::StatementWatch(QWidget* window, SQLiteDatabase& db, const QString& text,
+                               bool usersTransaction)
+    : window_(window), db_(db), text_(text), started_(WindowAblaufbalken::clockMs()),
+      usersTransaction_(usersTransaction)
 {
     // A handler already set belongs to the operation that runs the statement and
     // shows its own sheet.
@@ -29,12 +34,22 @@ void StatementWatch::finish()
 
 QString StatementWatch::cancelledNote() { return QStringLiteral("The statement was cancelled."); }
 
+QString StatementWatch::transactionLostNote()
+{
+    return QStringLiteral("The transaction you began was rolled back with it.");
+}
+
+bool StatementWatch::transactionLost() const
+{
+    return cancelled_ && usersTransaction_ && !db_.inTransaction();
+}
+
 bool StatementWatch::step()
 {
     if (cancelled_)
         return true;
     if (shown_) {
-        cancelled_ = sheet_ && sheet_->Pulse();
+        cancelled_ = stopOnCancel(sheet_ && sheet_->Pulse());
         return cancelled_;
     }
     if (quiet_ || WindowAblaufbalken::clockMs() - started_ < kShowAfterMs)
@@ -51,6 +66,29 @@ bool StatementWatch::step()
         return false;
     }
     shown_ = true;
-    cancelled_ = sheet_->Busy(text_);
+    cancelled_ = stopOnCancel(sheet_->Busy(text_));
     return cancelled_;
+}
+
+bool StatementWatch::stopOnCancel(bool pressed)
+{
+    // The sheet keeps answering that Cancel was pressed; after a No that answer
+    // no longer counts.
+    if (!pressed || declined_)
+        return false;
+    if (!usersTransaction_ || !db_.isWriting())
+        return true;
+    // Stopping a statement that writes would take every change since the user's
+    // BEGIN with it, which only the user may decide.
+    QWidget* parent = sheet_ ? static_cast<QWidget*>(sheet_.data()) : window_.data();
+    const QString explanation =
+        QStringLiteral("It changes data inside the transaction you began. Stopping it makes the "
+                       "database roll back the whole transaction, with every change made in it "
+                       "since BEGIN.");
+    if (dialogs().question(parent, QStringLiteral("Stop the statement?"), explanation))
+        return true;
+    declined_ = true;
+    if (sheet_)
+        sheet_->PushButton1()->hide();
+    return false;
 }

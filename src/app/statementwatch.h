@@ -16,10 +16,15 @@ class WindowAblaufbalken;
 // the connection, the watch shows nothing and lets the statements run: that
 // operation keeps its sheet. The sheet closes and the handler goes when the
 // watch ends.
+// A transaction the user began (`usersTransaction`: open when the watch starts,
+// and not one the caller began for the statements) is the user's work: the engine
+// rolls all of it back when a statement that writes is interrupted. A Cancel
+// while such a statement runs asks first; on No the statement runs to its end,
+// the sheet offers no Cancel any more and the watch asks no more.
 class StatementWatch
 {
 public:
-    StatementWatch(QWidget* window, SQLiteDatabase& db, const QString& text);
+    StatementWatch(QWidget* window, SQLiteDatabase& db, const QString& text, bool usersTransaction);
     ~StatementWatch();
     StatementWatch(const StatementWatch&) = delete;
     StatementWatch& operator=(const StatementWatch&) = delete;
@@ -28,6 +33,8 @@ public:
     void finish();
     // Whether the user pressed Cancel and a statement was interrupted for it.
     bool cancelled() const { return cancelled_; }
+    // Whether the user's transaction went with the interrupted statement.
+    bool transactionLost() const;
 
     // How long statements run before the sheet shows.
     static constexpr qint64 kShowAfterMs = 1000;
@@ -36,9 +43,13 @@ public:
 
     // The note after a Cancel.
     static QString cancelledNote();
+    // Added to the note's explanation when the user's transaction went with it.
+    static QString transactionLostNote();
 
 private:
     bool step();
+    // Whether a press of Cancel stops the running statement.
+    bool stopOnCancel(bool pressed);
 
     QPointer<QWidget> window_;
     SQLiteDatabase& db_;
@@ -49,4 +60,6 @@ private:
     bool shown_ = false;
     bool quiet_ = false;
     bool cancelled_ = false;
+    const bool usersTransaction_;
+    bool declined_ = false;
 };

@@ -58,8 +58,10 @@ bool WindowDelvorant::execute(const QString& sql, const QString& place, bool sin
     db.setTransactionStatementsRefused(true);
     {
         std::optional<StatementWatch> watch;
+        // The transaction is the text's own, begun above: stopping it loses
+        // nothing of the user's.
         if (cancelled)
-            watch.emplace(this, db, kRunningScript);
+            watch.emplace(this, db, kRunningScript, false);
         if (single)
             db.sqlExecuteSingle(sql);
         else

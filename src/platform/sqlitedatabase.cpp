@@ -658,6 +658,17 @@ bool SQLiteDatabase::inTransaction() const
     return conn_->db && !sqlite3_get_autocommit(conn_->db);
 }
 
+bool SQLiteDatabase::isWriting() const
+{
+    if (!conn_->db)
+        return false;
+    sqlite3* db = conn_->db;
+    for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        if (sqlite3_stmt_busy(s) && !sqlite3_stmt_readonly(s))
+            return true;
+    return false;
+}
+
 bool SQLiteDatabase::rollback()
 {
     if (conn_->db && sqlite3_get_autocommit(conn_->db)) {

@@ -209,6 +209,11 @@ public:
     // Whether a transaction is open on the connection, one begun by a statement
     // the user typed included; work that must not end it nests in a savepoint.
     bool inTransaction() const;
+    // Whether a statement that writes (the engine's judgement: an INSERT, UPDATE
+    // or DELETE, one with RETURNING too) is running on the connection. Interrupted
+    // inside a transaction, such a statement makes the engine roll back the whole
+    // transaction. Safe to ask from a progress handler.
+    bool isWriting() const;
 
     // Prepares one statement to be run many times with new values bound each
     // time; none on failure (the error state says why). Closing the connection

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace fixture;
@@ -231,6 +232,116 @@ private slots:
             const DataGrid* grid = w.ListboxDaten();
             QCOMPARE(QStringLiteral("%1 rows, %2").arg(grid->rows()).arg(grid->cell(0, 0)), expected);
         }
+    }
+
+    void cancelInsideUserTransaction_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<int>("written"); // rows of a statement that ran on; -1 when stopped
+        const QString endlessInsert = "INSERT INTO items " + kEndless;
+        QTest::newRow("writing, Yes") << "field" << endlessInsert << true << true << -1;
+        QTest::newRow("writing with RETURNING, Yes")
+            << "field" << endlessInsert + " RETURNING n" << true << true << -1;
+        QTest::newRow("related-records SQL field, writing, Yes")
+            << "lower field" << endlessInsert << true << true << -1;
+        QTest::newRow("writing, No")
+            << "field" << "INSERT INTO items " + counted(300000) << true << false << 300000;
+        QTest::newRow("writing with RETURNING, No")
+            << "field" << "INSERT INTO items " + counted(100000) + " RETURNING n" << true << false
+            << 100000;
+        QTest::newRow("reading a count") << "field" << kEndlessCount << false << false << -1;
+        QTest::newRow("reading rows") << "field" << kEndless << false << false << -1;
+    }
+
+    // A Cancel that would stop a writing statement inside the transaction the user
+    // began asks first, since the engine then rolls back the whole transaction:
+    // Yes stops it and the note says the transaction went with it; No lets the
+    // statement run to its end with the transaction and its changes kept. A
+    // reading statement stops at once and leaves the transaction open.
+    void cancelInsideUserTransaction()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, text);
+        QFETCH(bool, asked);
+        QFETCH(bool, yes);
+        QFETCH(int, written);
+        const QString path =
+            dir_.filePath(QStringLiteral("own %1.sqlite").arg(QTest::currentDataTag()));
+        QVERIFY(makeDatabase(path, QString(), "CREATE TABLE items (n INTEGER);"));
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        SQLiteDatabase& db = *w.MyDatabaseSQlite;
+        const int errors = errorLogCount();
+        typeAndRun(w, "BEGIN");
+        typeAndRun(w, "INSERT INTO items VALUES (-1)");
+        QVERIFY(db.inTransaction());
+        if (asked)
+            seam->answerQuestion(yes);
+        {
+            const DrivenClock clock;
+            int draws = 0;
+            ProgressWatch watch;
+            watch.onDraw = [&](const QString&) {
+                ++draws;
+                watch.cancel();
+            };
+            // Whether the sheet still offers Cancel once the question is answered:
+            // looked at the first time the running statement lets events through
+            // after the answer (only showing the sheet again would bring it back).
+            bool looked = false;
+            bool cancelOfferedAfterAnswer = false;
+            QTimer look;
+            look.setInterval(0);
+            connect(&look, &QTimer::timeout, [&] {
+                if (seam->callsOf("question").isEmpty() || !WindowAblaufbalken::isRunning())
+                    return;
+                looked = true;
+                cancelOfferedAfterAnswer =
+                    WindowAblaufbalken::instance()->PushButton1()->isVisible();
+                look.stop();
+            });
+            if (asked && !yes)
+                look.start();
+            const Watchdog guard(QStringLiteral("The statement in the transaction (")
+                                 + QTest::currentDataTag() + ")");
+            run(*seam, w, how, text);
+            look.stop();
+            QVERIFY2(draws > 0, "no progress sheet");
+            if (asked && !yes) {
+                QVERIFY(looked);
+                QVERIFY(!cancelOfferedAfterAnswer);
+            }
+        }
+        QVERIFY(!WindowAblaufbalken::isRunning());
+        QCOMPARE(seam->callsOf("question").size(), asked ? 1 : 0);
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(errorLogCount(), errors);
+
+        const bool lost = asked && yes;
+        QCOMPARE(db.inTransaction(), !lost);
+        const auto count = [&](const QString& where) {
+            RecordSetPtr rs = db.selectSQL("SELECT count(*) FROM items WHERE " + where);
+            return rs && !rs->eof() ? rs->idxField(1).stringValue() : QString("failed");
+        };
+        QCOMPARE(count("n = -1"), QString(lost ? "0" : "1"));
+        const QList<ScriptedDialogs::Call> notes = seam->callsOf("message");
+        if (written < 0) {
+            QCOMPARE(notes.size(), 1);
+            QCOMPARE(notes.first().text, QString("The statement was cancelled."));
+            const QString lostNote = "The transaction you began was rolled back with it.";
+            QCOMPARE(notes.first().informative.contains(lostNote), lost);
+            if (lost)
+                QCOMPARE(count("n > 0"), QString("0"));
+        } else {
+            QVERIFY(notes.isEmpty());
+            QCOMPARE(count("n > 0"), QString::number(written));
+        }
+        QVERIFY(db.rollback());
     }
 
     // While another operation's sheet runs, a long statement shows nothing of its

@@ -249,11 +249,14 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
         recordsButton->setText(QString::number(loaded.rowCount()) + QStringLiteral(" Records"));
         recordsButton->setToolTip(GridTexts::dataSize(loaded.characters()) + QStringLiteral(" MB"));
     };
-    const auto noteCancelled = [this, grid] {
-        ModuleGlobal::ALERT(this, StatementWatch::cancelledNote(),
-                            GridTexts::cancelledExplanation(grid->result().rowCount()));
+    // A transaction open now is one the user began with a typed BEGIN.
+    StatementWatch watch(this, db, GridTexts::runningLabel(), db.inTransaction());
+    const auto noteCancelled = [this, grid, &watch] {
+        QString explanation = GridTexts::cancelledExplanation(grid->result().rowCount());
+        if (watch.transactionLost())
+            explanation += QLatin1Char(' ') + StatementWatch::transactionLostNote();
+        ModuleGlobal::ALERT(this, StatementWatch::cancelledNote(), explanation);
     };
-    StatementWatch watch(this, db, GridTexts::runningLabel());
 
     QElapsedTimer clock;
     clock.start();
