@@ -28,21 +28,6 @@ private:
         return freshDatabase(dir_, name, key, sql);
     }
 
-    // Scripts the script sheet: replaces the editor's text (unless it is null) and
-    // presses Execute, or Cancel when `execute` is false.
-    static void answerScript(ScriptedDialogs& seam, const QString& text, bool execute = true)
-    {
-        seam.answerDialog([=](QDialog* d) {
-            auto* editor = d->findChild<TextAreaCode*>("TextArea1");
-            if (!editor)
-                return int(QDialog::Rejected);
-            if (!text.isNull())
-                editor->setPlainText(text);
-            d->findChild<QPushButton*>(execute ? "PushButton1" : "PushButton2")->click();
-            return d->result();
-        });
-    }
-
     // Opens the file in the window, with its key when it has one, then chooses
     // Tools > Backup with the save dialog answered by `target` and the key sheet
     // by `copyKey`. Answers the error log's count from before the backup; -1 when

@@ -1,6 +1,5 @@
 #include "app/windowablaufbalken.h"
 #include "controls/mysearchcontrol.h"
-#include "controls/textareacode.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
@@ -61,19 +60,6 @@ class TestStatementCancel : public QObject
 private:
     QTemporaryDir dir_;
     QString file_;
-
-    // Answers the script sheet with the text and presses Execute.
-    static void answerScript(ScriptedDialogs& seam, const QString& text)
-    {
-        seam.answerDialog([=](QDialog* d) {
-            auto* editor = d->findChild<TextAreaCode*>("TextArea1");
-            if (!editor)
-                return int(QDialog::Rejected);
-            editor->setPlainText(text);
-            d->findChild<QPushButton*>("PushButton1")->click();
-            return d->result();
-        });
-    }
 
     // Runs the text as the user would: typed into the SQL field of the data grid
     // or of the related-records grid, a click on the schema list's row of that

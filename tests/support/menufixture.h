@@ -1,14 +1,17 @@
 #pragma once
 
 #include "app/menubar.h"
+#include "controls/textareacode.h"
 #include "support/databasefixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -75,6 +78,21 @@ inline QString runShell(const QString& program, const QStringList& args, const Q
     p.closeWriteChannel();
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAll()).trimmed();
+}
+
+// Scripts the sheet of Tools > SQL Execute: replaces the editor's text (unless it
+// is null) and presses Execute, or Cancel when `execute` is false.
+inline void answerScript(ScriptedDialogs& seam, const QString& text, bool execute = true)
+{
+    seam.answerDialog([=](QDialog* d) {
+        auto* editor = d->findChild<TextAreaCode*>("TextArea1");
+        if (!editor)
+            return int(QDialog::Rejected);
+        if (!text.isNull())
+            editor->setPlainText(text);
+        d->findChild<QPushButton*>(execute ? "PushButton1" : "PushButton2")->click();
+        return d->result();
+    });
 }
 
 } // namespace menufixture
