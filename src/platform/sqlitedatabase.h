@@ -281,6 +281,10 @@ private:
     int openHandle(int flags, bool immutable, sqlite3** handle, QString* message);
     bool replaceWithKey(const QByteArray& newKey);
     bool convert(const QString& targetPath, const QByteArray& targetKey, SQLiteDatabase* reopen);
+    // The engine's page-by-page copy into `target`, of the same form, in one read
+    // transaction of this database; `objects` gets the number of schema objects of
+    // the state copied.
+    bool copyPages(SQLiteDatabase& target, qint64& objects);
     bool reopenAfterReplace();
     bool keepConnectedAfterFailure();
 

@@ -268,23 +268,30 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
         conn_->setOk();
         return true;
     }
+    qint64 objects = 0;
+    return copyPages(target, objects);
+}
+
+bool SQLiteDatabase::copyPages(SQLiteDatabase& target, qint64& objects)
+{
     // The whole copy reads in one transaction of the source, so that it is one
     // state of the file. A step outside a transaction reads in one of its own,
     // and the engine starts the copy over from the first page whenever another
     // connection has committed since the step before: beside a program that
     // commits every few milliseconds it would never end. In write-ahead-log mode
     // the other program goes on writing meanwhile; in rollback mode it waits for
-    // the copy, up to its own busy timeout. Counting the schema takes the lock.
+    // the copy, up to its own busy timeout. Counting the schema takes the lock,
+    // and gives the number of objects of the very state that is copied.
     sqlite3* db = conn_->db;
     const bool ownRead = sqlite3_get_autocommit(db);
     auto endRead = [&] {
         if (ownRead && !sqlite3_get_autocommit(db))
             execOne(db, "ROLLBACK");
     };
-    if (ownRead) {
-        int rc = execOne(db, "BEGIN");
+    {
+        int rc = ownRead ? execOne(db, "BEGIN") : SQLITE_OK;
         if (rc == SQLITE_OK)
-            pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
+            objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
         if (rc != SQLITE_OK) {
             const QString message = (rc & 0xff) == SQLITE_BUSY
                                         ? QStringLiteral("the database file is in use by another program")
@@ -388,17 +395,13 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
             || pragmaInt(db, "PRAGMA main.page_size") == pragmaInt(db, "PRAGMA cipher_default_page_size"));
     if (pageForPage) {
         // The same form: the engine's page-by-page backup into the new file.
-        int rc = SQLITE_OK;
-        objects = pragmaInt(db, "SELECT count(*) FROM main.sqlite_master", &rc);
-        if (rc != SQLITE_OK)
-            return fail(rc, QString::fromUtf8(sqlite3_errmsg(db)));
         SQLiteDatabase copy;
         copy.setDatabaseFile(tempPath);
         copy.setEncryptionKey(key);
         if (!copy.createDatabaseFile())
             return fail(copy.errorCode(), copy.errorMessage());
         // Closed before the file goes, also when the copy failed.
-        const bool copied = backUp(copy);
+        const bool copied = copyPages(copy, objects);
         copy.close();
         if (!copied)
             return fail(errorCode(), errorMessage());
