@@ -19,7 +19,6 @@ bool isKeyword(QStringView word)
 // The shape of a column type. Blanks as the engine knows them, but no line
 // breaks; words separated by blanks, so that no text can be read as words in
 // more than one way; a number as the engine writes one, with an optional sign.
-// The words are captured as one group, to be looked at one by one.
 const QRegularExpression& typeShape()
 {
     static const QString blank = QStringLiteral("[ \\t]");
@@ -111,18 +110,6 @@ QString literal(const QString& text)
 }
 
 bool isColumnType(const QString& type) { return typeShape().match(type).hasMatch(); }
-
-bool isTypeName(const QString& type)
-{
-    const QRegularExpressionMatch match = typeShape().match(type);
-    if (!match.hasMatch())
-        return false;
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    for (const QStringView word : match.capturedView(1).split(blanks, Qt::SkipEmptyParts))
-        if (isKeyword(word))
-            return false;
-    return true;
-}
 
 qsizetype firstStatementEnd(const QString& sql)
 {

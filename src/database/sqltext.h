@@ -42,13 +42,6 @@ QString literal(const QString& text);
 // they add their clause to the column, as users write them there.
 bool isColumnType(const QString& type);
 
-// Whether a type read from a database file can be written into another
-// column's definition as a type and nothing else: a column type (isColumnType)
-// none of whose words is an SQL keyword. A keyword there would be read as the
-// start of a constraint ("x UNIQUE ON CONFLICT REPLACE", "TEXT NOT NULL"),
-// which the source column, whose type merely reads so, does not have.
-bool isTypeName(const QString& type);
-
 // Where the first statement of a text ends, read as the engine reads it but
 // without handing the text to it: just after the semicolon that ends the
 // statement, or the text's length when none does. Semicolons inside strings,

@@ -1,7 +1,5 @@
 #include "transfer/tablecopytexts.h"
 
-#include "database/sqltext.h"
-
 #include <QStringList>
 
 namespace TableCopyTexts {
@@ -10,10 +8,29 @@ namespace {
 
 const QChar kSeparator(1);
 
-bool isUntyped(const FieldDefinition& row)
+bool isUntyped(const FieldDefinition& row, const KeepsType& keepsType)
 {
     return FieldDefinitionTexts::isIncluded(row) && row.type == row.sourceType
-           && !SqlText::isTypeName(row.type);
+           && !keepsType(row.type);
+}
+
+bool isAny(const QString& type)
+{
+    return type.trimmed().compare(QLatin1String("ANY"), Qt::CaseInsensitive) == 0;
+}
+
+// A column of type ANY, as its source declares it.
+bool isAnyRow(const FieldDefinition& row)
+{
+    return FieldDefinitionTexts::isIncluded(row) && isAny(row.sourceType) && isAny(row.type);
+}
+
+QString quotedNames(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -80,11 +97,11 @@ QString changedTypeColumn(const QList<FieldDefinition>& rows)
     return QString();
 }
 
-QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows)
+QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows, const KeepsType& keepsType)
 {
     QList<FieldDefinition> untyped;
     for (const FieldDefinition& row : rows)
-        if (isUntyped(row))
+        if (isUntyped(row, keepsType))
             untyped << row;
     return untyped;
 }
@@ -93,44 +110,67 @@ QString untypedText(const QList<FieldDefinition>& rows)
 {
     QStringList names;
     for (const FieldDefinition& row : rows)
-        names << QLatin1Char('"') + row.name + QLatin1Char('"');
+        names << row.name;
     if (names.size() == 1)
-        return QStringLiteral("The column ") + names.first()
+        return QStringLiteral("The column ") + quotedNames(names)
                + QStringLiteral(" is copied without its type.");
-    return QStringLiteral("The columns ") + names.join(QStringLiteral(", "))
+    return QStringLiteral("The columns ") + quotedNames(names)
            + QStringLiteral(" are copied without their types.");
 }
 
 QString untypedExplanation(const QString& type)
 {
     return QStringLiteral("A type read from the table, such as ") + type
-           + QStringLiteral(", would not stand as a type in the copy's definition: its words would "
-                            "add constraints that the source column does not have. The copy's "
-                            "column takes no type, and the values are copied as they are stored.");
+           + QStringLiteral(", would not stand as it is in the copy's definition: the engine would "
+                            "store it changed, or read its words as constraints that the source "
+                            "column does not have. The copy's column takes no type, and the values "
+                            "are copied as they are stored.");
 }
 
-QString notStrictExplanation(const QString& column)
+QString notStrictExplanation(const QString& column, const QStringList& anyColumns)
 {
-    return QStringLiteral("The column \"") + column
-           + QStringLiteral("\" no longer has the type its table declares, so the copy is made as "
-                            "a table that is not STRICT. Its columns store the copied values by the "
-                            "affinity of their types, as in any such table.");
+    QString text = QStringLiteral("The column \"") + column
+                   + QStringLiteral("\" no longer has the type its table declares, so the copy is made "
+                                    "as a table that is not STRICT. Its columns store the copied values "
+                                    "by the affinity of their types, as in any such table.");
+    if (anyColumns.size() == 1)
+        text += QStringLiteral(" The column ") + quotedNames(anyColumns)
+                + QStringLiteral(" of type ANY goes without a type, so that it keeps every value as "
+                                 "stored.");
+    else if (anyColumns.size() > 1)
+        text += QStringLiteral(" The columns ") + quotedNames(anyColumns)
+                + QStringLiteral(" of type ANY go without a type, so that they keep every value as "
+                                 "stored.");
+    return text;
+}
+
+QStringList anyColumns(const QList<FieldDefinition>& rows)
+{
+    QStringList names;
+    for (const FieldDefinition& row : rows)
+        if (isAnyRow(row))
+            names << row.name;
+    return names;
 }
 
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid,
-                              bool strictSource)
+                              const FieldDefinitionTexts::QuoteName& quote,
+                              const KeepsType& keepsType, bool withoutRowid, bool strictSource)
 {
     CopyDescriptor d;
     d.table = table;
     d.copyRecords = copyRecords;
     d.rows = rows;
     for (FieldDefinition& row : d.rows)
-        if (isUntyped(row))
+        if (isUntyped(row, keepsType))
             row.type.clear();
     d.includedRows = FieldDefinitionTexts::includedRows(d.rows);
     d.strict = strictSource && changedTypeColumn(d.rows).isEmpty();
+    if (strictSource && !d.strict)
+        for (FieldDefinition& row : d.rows)
+            if (isAnyRow(row))
+                row.type.clear();
     d.createTable = FieldDefinitionTexts::copyTableStatement(table, d.rows, quote, withoutRowid, d.strict);
     return d;
 }

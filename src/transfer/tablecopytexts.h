@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 // The table copy's texts: the drag record a table drag carries, the copy dialog's
@@ -62,16 +64,31 @@ QString changedTypeColumn(const QList<FieldDefinition>& rows);
 // The note on the copy of a STRICT table that cannot stay STRICT, for the
 // column whose type was changed. A type that is not one of the few a STRICT
 // table allows would make the copy fail, and one that is could refuse the
-// copied values: the copy is made as an ordinary table instead.
+// copied values: the copy is made as an ordinary table instead. The
+// explanation also names the columns of type ANY that go without a type
+// (anyColumns).
 inline const QString kNotStrictText = QStringLiteral("The copy will not be STRICT.");
-QString notStrictExplanation(const QString& column);
+QString notStrictExplanation(const QString& column, const QStringList& anyColumns = {});
 
-// The included rows whose type is still the one read from the source and is no
-// type name (SqlText::isTypeName): written into the copy's definition its words
-// would add constraints the source column does not have ("x UNIQUE ON CONFLICT
-// REPLACE", declared as a quoted type, would keep one row of many). Such a
-// column is copied without a type; a type typed in its place is the user's.
-QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows);
+// The included rows whose source column declares ANY and whose type is still
+// ANY (in any letter case), by name. In a STRICT table ANY keeps every value as
+// stored; in a table that is not STRICT it is an ordinary type name of numeric
+// affinity, which would turn the text '0012' into the number 12. In the copy of
+// a STRICT table that cannot stay STRICT, such a column goes without a type,
+// which keeps every value as stored.
+QStringList anyColumns(const QList<FieldDefinition>& rows);
+
+// Whether a type read from the source can stand in the copy's definition as it
+// is (CopyTypeCheck::keepsType tells it from the engine).
+using KeepsType = std::function<bool(const QString& type)>;
+
+// The included rows whose type is still the one read from the source and which
+// `keepsType` refuses: written into the copy's definition the type would be
+// stored changed, or its words would add constraints the source column does not
+// have ("x UNIQUE ON CONFLICT REPLACE", declared as a quoted type, would keep
+// one row of many). Such a column is copied without a type; a type typed in its
+// place is the user's.
+QList<FieldDefinition> untypedRows(const QList<FieldDefinition>& rows, const KeepsType& keepsType);
 
 // The note on a copy that leaves out such types, for their rows, and its
 // explanation for the first one's type.
@@ -97,10 +114,11 @@ struct CopyDescriptor
 // A source WITHOUT ROWID gives a copy WITHOUT ROWID. A STRICT source gives a
 // STRICT copy while every column of the copy keeps its declared type
 // (changedTypeColumn), so that the values keep their types; otherwise an
-// ordinary table.
+// ordinary table, whose anyColumns go without a type.
 CopyDescriptor copyDescriptor(const QString& table, bool copyRecords,
                               const QList<FieldDefinition>& rows,
-                              const FieldDefinitionTexts::QuoteName& quote, bool withoutRowid = false,
+                              const FieldDefinitionTexts::QuoteName& quote,
+                              const KeepsType& keepsType, bool withoutRowid = false,
                               bool strictSource = false);
 
 // "INSERT INTO <new> (<column>, ...) SELECT <source column>, ... FROM

@@ -4,6 +4,7 @@
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
 #include "schema/sqltabpanel.h"
+#include "transfer/copytypecheck.h"
 #include "transfer/fielddefinitiongrid.h"
 
 #include <QCheckBox>
@@ -28,7 +29,8 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, con
 } // namespace
 
 WindowTableCopy::WindowTableCopy(WindowDelvorant* window)
-    : DialogFrame(window, QStringLiteral("WindowTableCopy"), 800, 538)
+    : DialogFrame(window, QStringLiteral("WindowTableCopy"), 800, 538),
+      typeCheck_(std::make_unique<CopyTypeCheck>())
 {
     makeButtons(QStringLiteral("OK"), {669, 498, 120, 20}, {537, 498, 120, 20});
     label1_ = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Table Name"),
@@ -81,11 +83,17 @@ WindowTableCopy::ShowMe(WindowDelvorant* window, const QString& table,
     return dialog.OptionString;
 }
 
+TableCopyTexts::KeepsType WindowTableCopy::keepsType() const
+{
+    CopyTypeCheck* check = typeCheck_.get();
+    return [check](const QString& type) { return check->keepsType(type); };
+}
+
 TableCopyTexts::CopyDescriptor WindowTableCopy::descriptor() const
 {
     return TableCopyTexts::copyDescriptor(textFieldTablename_->text(), checkBox1_->isChecked(),
                                           listboxFields_->rows(), quoteThrough(DelvorantWindow()),
-                                          withoutRowid_, strictSource_);
+                                          keepsType(), withoutRowid_, strictSource_);
 }
 
 void WindowTableCopy::PushButton1_Action()
@@ -100,12 +108,16 @@ void WindowTableCopy::PushButton1_Action()
             return;
     // A name whose field still has the focus is taken as typed, as OK finds it.
     OptionString = descriptor();
+    // The grid's rows, whose types the descriptor may have left out, tell which
+    // column's type the user changed.
+    const QList<FieldDefinition> rows = listboxFields_->rows();
     if (strictSource_ && !OptionString->strict)
         dialogs().message(this, QMessageBox::Information, TableCopyTexts::kNotStrictText,
-                          TableCopyTexts::notStrictExplanation(
-                              TableCopyTexts::changedTypeColumn(OptionString->rows)));
-    // A type read from the file that would read as constraints is left out.
-    const QList<FieldDefinition> untyped = TableCopyTexts::untypedRows(listboxFields_->rows());
+                          TableCopyTexts::notStrictExplanation(TableCopyTexts::changedTypeColumn(rows),
+                                                               TableCopyTexts::anyColumns(rows)));
+    // A type read from the file that the engine would not keep as it is, or
+    // would read as constraints, is left out.
+    const QList<FieldDefinition> untyped = TableCopyTexts::untypedRows(rows, keepsType());
     if (!untyped.isEmpty())
         dialogs().message(this, QMessageBox::Information, TableCopyTexts::untypedText(untyped),
                           TableCopyTexts::untypedExplanation(untyped.first().type));

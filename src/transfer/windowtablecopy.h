@@ -4,8 +4,10 @@
 #include "transfer/tablecopytexts.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
+class CopyTypeCheck;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -13,8 +15,9 @@ class FieldDefinitionGrid;
 
 // The sheet in which the user shapes a table about to be copied: the new table's
 // name, which of the source's columns it gets and how, and whether the records
-// are copied too. It reads no database and runs no SQL; it answers the copy
-// descriptor.
+// are copied too. It reads no database of the user's; the types read from the
+// source are tried on a memory database of its own (CopyTypeCheck). It answers
+// the copy descriptor.
 class WindowTableCopy : public DialogFrame
 {
     Q_OBJECT
@@ -52,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TableCopyTexts::KeepsType keepsType() const;
+
     QLabel* label1_ = nullptr;
     QCheckBox* checkBox1_ = nullptr;
     QLabel* label2_ = nullptr;
@@ -59,4 +64,5 @@ private:
     FieldDefinitionGrid* listboxFields_ = nullptr;
     bool withoutRowid_ = false;
     bool strictSource_ = false;
+    std::unique_ptr<CopyTypeCheck> typeCheck_;
 };

@@ -118,50 +118,36 @@ private slots:
         QCOMPARE(fixture::firstColumn(db_, "SELECT " + literal), text);
     }
 
-    // A typed type passes when it is a column type; a type read from a file
-    // only when the engine keeps it whole as the column's type and adds nothing.
+    // A typed type passes when it is a column type: words, optionally one size.
     void types_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("columnType");
-        QTest::addColumn<bool>("typeName");
-        QTest::newRow("none") << "" << true << true;
-        QTest::newRow("one word") << "INTEGER" << true << true;
-        QTest::newRow("words") << "UNSIGNED   BIG INT" << true << true;
-        QTest::newRow("blanks around") << " DOUBLE PRECISION " << true << true;
-        QTest::newRow("size") << "VARCHAR(80)" << true << true;
-        QTest::newRow("two sizes with blanks") << "DECIMAL ( 10 , 2 )" << true << true;
-        QTest::newRow("signed numbers") << "NUMERIC(+1.5e3, -0x10)" << true << true;
-        QTest::newRow("beyond ASCII") << "Zeichenkette_ä" << true << true;
-        QTest::newRow("a constraint in the words") << "x UNIQUE ON CONFLICT REPLACE" << true << false;
-        QTest::newRow("not null") << "TEXT NOT NULL" << true << false;
-        QTest::newRow("primary key") << "INT PRIMARY KEY" << true << false;
-        QTest::newRow("a generated column") << "INT AS (1)" << true << false;
-        QTest::newRow("a keyword the engine would take as a name") << "timestamp with time zone" << true
-                                                                   << false;
-        QTest::newRow("a statement after it") << "x); DROP TABLE t; --" << false << false;
-        QTest::newRow("size not closed") << "VARCHAR(10" << false << false;
-        QTest::newRow("name in the size") << "NVARCHAR(max)" << false << false;
-        QTest::newRow("word beginning with a digit") << "8BIT" << false << false;
-        QTest::newRow("line break") << "TEXT\n" << false << false;
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("one word") << "INTEGER" << true;
+        QTest::newRow("words") << "UNSIGNED   BIG INT" << true;
+        QTest::newRow("blanks around") << " DOUBLE PRECISION " << true;
+        QTest::newRow("size") << "VARCHAR(80)" << true;
+        QTest::newRow("two sizes with blanks") << "DECIMAL ( 10 , 2 )" << true;
+        QTest::newRow("signed numbers") << "NUMERIC(+1.5e3, -0x10)" << true;
+        QTest::newRow("beyond ASCII") << "Zeichenkette_ä" << true;
+        QTest::newRow("a constraint in the words") << "x UNIQUE ON CONFLICT REPLACE" << true;
+        QTest::newRow("not null") << "TEXT NOT NULL" << true;
+        QTest::newRow("primary key") << "INT PRIMARY KEY" << true;
+        QTest::newRow("a generated column") << "INT AS (1)" << true;
+        QTest::newRow("keywords the engine takes as names") << "timestamp with time zone" << true;
+        QTest::newRow("a statement after it") << "x); DROP TABLE t; --" << false;
+        QTest::newRow("size not closed") << "VARCHAR(10" << false;
+        QTest::newRow("name in the size") << "NVARCHAR(max)" << false;
+        QTest::newRow("word beginning with a digit") << "8BIT" << false;
+        QTest::newRow("line break") << "TEXT\n" << false;
     }
 
     void types()
     {
         QFETCH(QString, type);
         QFETCH(bool, columnType);
-        QFETCH(bool, typeName);
         QCOMPARE(SqlText::isColumnType(type), columnType);
-        QCOMPARE(SqlText::isTypeName(type), typeName);
-        if (!typeName)
-            return;
-        QVERIFY(db_.sqlExecute("DROP TABLE IF EXISTS typed; CREATE TABLE typed (a " + type + ")"));
-        QCOMPARE(fixture::firstColumn(db_, "SELECT type || ':' || \"notnull\" || ':' || pk || ':' "
-                                           "|| ifnull(dflt_value, '-') || ':' || hidden "
-                                           "FROM pragma_table_xinfo('typed')"),
-                 type.trimmed() + ":0:0:-:0");
-        QCOMPARE(fixture::firstColumn(db_, "SELECT count(*) FROM pragma_index_list('typed')"),
-                 QString("0"));
     }
 
     // Where the first statement ends; the engine, handed the same text, ends

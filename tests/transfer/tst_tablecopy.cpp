@@ -357,7 +357,8 @@ private slots:
         w.DraggedWindowDelvorant = &w;
         TableCopyTexts::CopyDescriptor descriptor =
             TableCopyTexts::copyDescriptor("t2", copyRecords, fixture::fieldRows({"+|a||||a"}),
-                                           [&w](const QString& n) { return w.GetTableWithQuotes(n); });
+                                           [&w](const QString& n) { return w.GetTableWithQuotes(n); },
+                                           [](const QString&) { return true; });
         descriptor.createTable = "CREATE TABLE [t2] (a); DROP TABLE victim";
         const int logged = errorLogCount();
         w.TableCopyRun("t", descriptor);

@@ -1,6 +1,7 @@
 #include "app/moduleglobal.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/fieldrowsfixture.h"
+#include "transfer/copytypecheck.h"
 #include "transfer/tablecopytexts.h"
 
 #include <QtTest>
@@ -33,11 +34,17 @@ class TestTableCopyTexts : public QObject
 
 private:
     WindowDelvorant* window_ = nullptr;
+    CopyTypeCheck typeCheck_;
 
     FieldDefinitionTexts::QuoteName quote() const
     {
         WindowDelvorant* w = window_;
         return [w](const QString& name) { return w->GetTableWithQuotes(name); };
+    }
+
+    KeepsType keepsType()
+    {
+        return [this](const QString& type) { return typeCheck_.keepsType(type); };
     }
 
 private slots:
@@ -152,7 +159,8 @@ private slots:
         QFETCH(QString, statement);
         QCOMPARE(FieldDefinitionTexts::copyTableStatement(table, fixture::fieldRows(rows), quote()), statement);
         // The descriptor carries the same statement.
-        QCOMPARE(copyDescriptor(table, true, fixture::fieldRows(rows), quote()).createTable, statement);
+        QCOMPARE(copyDescriptor(table, true, fixture::fieldRows(rows), quote(), keepsType()).createTable,
+                 statement);
     }
 
     // A STRICT source gives a STRICT copy while every column of the copy keeps
@@ -165,21 +173,31 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("changed");
         QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("any"); // the included columns still of type ANY
         const QStringList kept{"+|id|INTEGER|p||id|1||INTEGER", "+|v|ANY|||v|0||ANY"};
         QTest::newRow("every type kept") << true << false << kept << ""
-                                         << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) STRICT";
+                                         << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) STRICT" << "v";
         QTest::newRow("without rowid too")
             << true << true << kept << ""
-            << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) WITHOUT ROWID, STRICT";
+            << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY) WITHOUT ROWID, STRICT" << "v";
         QTest::newRow("not a STRICT source") << false << false << kept << ""
-                                             << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY)";
+                                             << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v ANY)" << "v";
         QTest::newRow("a column left out, one renamed, a type in other letters")
             << true << false
             << QStringList{"+|key|integer|p||id|1||INTEGER", "-|v|TEXT|||v|0||ANY"} << ""
-            << "CREATE TABLE [T] ([key] integer PRIMARY KEY) STRICT";
+            << "CREATE TABLE [T] ([key] integer PRIMARY KEY) STRICT" << "";
         QTest::newRow("a type changed")
             << true << false << QStringList{"+|id|INTEGER|p||id|1||INTEGER", "+|w|TEXT|||v|0||ANY"}
-            << "w" << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, w TEXT)";
+            << "w" << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, w TEXT)" << "";
+        // ANY would be a type of numeric affinity there: the column goes without one.
+        QTest::newRow("another type changed, ANY left out")
+            << true << false
+            << QStringList{"+|id|INTEGER|p||id|1||INTEGER", "+|v|any|||v|0||ANY", "+|n|NUMERIC|||n|0||INT",
+                           "-|u|ANY|||u|0||ANY"}
+            << "n" << "CREATE TABLE [T] (id INTEGER PRIMARY KEY, v , n NUMERIC)" << "v";
+        QTest::newRow("ANY of an ordinary source stays")
+            << false << false << QStringList{"+|v|ANY|||v|0||ANY", "+|n|NUMERIC|||n|0||INT"} << "n"
+            << "CREATE TABLE [T] (v ANY, n NUMERIC)" << "v";
     }
 
     void strictCopy()
@@ -189,12 +207,18 @@ private slots:
         QFETCH(QStringList, rows);
         QFETCH(QString, changed);
         QFETCH(QString, statement);
+        QFETCH(QString, any);
         const QList<FieldDefinition> definitions = fixture::fieldRows(rows);
         QCOMPARE(changedTypeColumn(definitions), changed);
-        const CopyDescriptor d = copyDescriptor("T", true, definitions, quote(), withoutRowid, strictSource);
+        QCOMPARE(anyColumns(definitions).join(','), any);
+        const CopyDescriptor d =
+            copyDescriptor("T", true, definitions, quote(), keepsType(), withoutRowid, strictSource);
         QCOMPARE(d.createTable, statement);
         QCOMPARE(d.strict, statement.endsWith("STRICT"));
         QVERIFY(notStrictExplanation("w").contains("\"w\""));
+        QVERIFY(!notStrictExplanation("w").contains("ANY"));
+        QVERIFY(notStrictExplanation("n", {"v"}).contains("The column \"v\" of type ANY goes without a type"));
+        QVERIFY(notStrictExplanation("n", {"v", "u"}).contains("The columns \"v\", \"u\" of type ANY go"));
     }
 
     // Each included row names its own source column, whatever happened to the
