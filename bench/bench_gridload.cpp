@@ -48,6 +48,12 @@ public:
         std::fprintf(stderr, "question declined: %s %s\n", qPrintable(text), qPrintable(informative));
         return false;
     }
+    QMessageBox::StandardButton questionWithCancel(QWidget*, const QString& text,
+                                                   const QString& informative) override
+    {
+        std::fprintf(stderr, "question cancelled: %s %s\n", qPrintable(text), qPrintable(informative));
+        return QMessageBox::Cancel;
+    }
     QString openFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
     bool pageSetup(QPrinter*, QWidget*) override { return false; }

@@ -6,6 +6,7 @@
 #include "app/startwindow.h"
 #include "app/textencodings.h"
 #include "app/windowablaufbalken.h"
+#include "mainwindow/windowdelvorant.h"
 #include "platform/dbreport.h"
 #include "platform/dialogseam.h"
 
@@ -156,9 +157,29 @@ bool App::quit()
                           QStringLiteral("The program cannot quit while a dialog is open."), what);
         return false;
     }
+    // Every window whose user left a transaction open is asked before any window
+    // closes: a Cancel at any of them stops the quit with every window, and every
+    // transaction, as it was. The answers are carried out as the windows close.
+    QList<QPointer<WindowDelvorant>> asked;
+    const auto forgetAnswers = [&asked] {
+        for (const QPointer<WindowDelvorant>& w : asked)
+            if (w)
+                w->forgetCloseAnswer();
+    };
+    for (const QPointer<QWidget>& w : QList<QPointer<QWidget>>(mainWindows_)) {
+        auto* window = qobject_cast<WindowDelvorant*>(w.data());
+        if (!window)
+            continue;
+        asked.append(window);
+        if (!window->askBeforeClosing()) {
+            forgetAnswers();
+            return false;
+        }
+    }
     quitting_ = true;
-    for (const QPointer<QWidget>& w : mainWindows_) {
+    for (const QPointer<QWidget>& w : QList<QPointer<QWidget>>(mainWindows_)) {
         if (w && !w->close()) {
+            forgetAnswers();
             quitting_ = false;
             return false;
         }

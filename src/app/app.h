@@ -44,7 +44,9 @@ public:
     void RelationsAdd(const QString& record);
 
     // Closes every main window and quits, writing the preferences on the way.
-    // Answers false when a window refused to close (nothing is quit then), when a
+    // Each window with a transaction the user left open is asked about it first.
+    // Answers false when the user cancelled one of those questions (every window
+    // stays), when a window refused to close (nothing is quit then), when a
     // dialog is open (the user is told to end it first), or when an operation runs
     // under the progress sheet (the quit follows once it ends).
     bool quit();

@@ -216,8 +216,18 @@ bool WindowDelvorant::DatabaseReload()
     // loaded for; a reload of the same file keeps those names.
     const QString table = CurrentTable;
     const QString subTable = CurrentSubTable;
-    DatabaseClose();
-    const bool opened = DatabaseOpen(MyDatabaseSQliteFile);
+    bool opened = true;
+    if (CurrentDatabase == QLatin1String("SQlite") && MyDatabaseSQlite->inTransaction()) {
+        // Closing the connection would throw away the transaction the user began:
+        // the schema is read again on the connection as it is, inside it.
+        ListboxTabellen()->clear();
+        ListboxTableReset();
+        ListboxSubtableReset();
+        DatabaseSchemaRebuild();
+    } else {
+        DatabaseClose();
+        opened = DatabaseOpen(MyDatabaseSQliteFile);
+    }
     CurrentTable = table;
     CurrentSubTable = subTable;
     return opened;

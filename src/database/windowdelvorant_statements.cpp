@@ -1,20 +1,26 @@
 #include "mainwindow/windowdelvorant.h"
 
+#include "app/helpers.h"
 #include "app/statementwatch.h"
 #include "app/windowerrorlog.h"
 #include "database/sqltext.h"
+#include "mainwindow/grids/gridmodel.h"
+#include "platform/writescope.h"
 
 #include <QFileInfo>
 #include <optional>
 
 // The statement layer of a main window: every statement of the window and its
 // dialogs runs on the window's connection, and every failure becomes one entry in
-// the error log. Nothing here shows a message or throws.
+// the error log. Nothing here throws, and nothing shows a message but the note
+// that a failure took the user's own transaction with it.
 
 namespace {
 
 const QString kSQlite = QStringLiteral("SQlite");
 const QString kRunningScript = QStringLiteral("Running the SQL script...");
+// The savepoint a text runs in within the user's own transaction.
+const QString kExecuteSavepoint = QStringLiteral("delvorant_execute");
 
 } // namespace
 
@@ -47,21 +53,27 @@ bool WindowDelvorant::execute(const QString& sql, const QString& place, bool sin
         return false;
     SQLiteDatabase& db = *MyDatabaseSQlite;
 
-    // A transaction that cannot begin would leave the statements to run one by one
-    // without the all-or-nothing the callers rely on: nothing runs then.
-    db.sqlExecute(QStringLiteral("BEGIN TRANSACTION"));
-    if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("BEGIN TRANSACTION")))
+    // The text runs all or nothing: in a transaction of its own, or, within one
+    // the user began (a typed BEGIN), in a savepoint of it, where the user's
+    // COMMIT or ROLLBACK decides. A transaction of its own begins deferred, as
+    // the text may only read. One that cannot begin would leave the statements
+    // to run one by one without the all-or-nothing the callers rely on: nothing
+    // runs then.
+    WriteScope scope(db, kExecuteSavepoint, WriteScope::Lock::AtFirstWrite);
+    scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, place, statement); };
+    if (!scope.begin())
         return false;
 
-    // The text runs all or nothing: a statement of it that would commit or end
-    // the transaction is refused, since nothing could undo what came before it.
+    // A statement of the text that would commit or end the transaction is
+    // refused, since nothing could undo what came before it.
     db.setTransactionStatementsRefused(true);
     {
         std::optional<StatementWatch> watch;
-        // The transaction is the text's own, begun above: stopping it loses
-        // nothing of the user's.
+        // Stopping a text in a transaction of its own loses nothing of the
+        // user's; within the user's transaction a Cancel of a writing statement
+        // asks first, as the engine would roll back all of it.
         if (cancelled)
-            watch.emplace(this, db, kRunningScript, false);
+            watch.emplace(this, db, kRunningScript, scope.nested());
         if (single)
             db.sqlExecuteSingle(sql);
         else
@@ -74,22 +86,24 @@ bool WindowDelvorant::execute(const QString& sql, const QString& place, bool sin
     db.setTransactionStatementsRefused(false);
     // The user stopped the text: an interruption asked for, no failure to log.
     if (cancelled && *cancelled) {
-        rollbackChecked(place);
+        scope.rollback();
         return false;
     }
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
-        rollbackChecked(place);
+        // A refusal with ROLLBACK (ON CONFLICT ROLLBACK, RAISE(ROLLBACK)) has
+        // ended the user's transaction too, and everything since the user's BEGIN
+        // is gone: the user hears of it, and the grids show the file again.
+        if (scope.nested() && scope.lost()) {
+            reloadShownGrids();
+            ModuleGlobal::ALERT(this, GridTexts::usersTransactionLostNote(QStringLiteral("statement")),
+                                GridTexts::usersTransactionLostExplanation(QStringLiteral("statement")));
+        }
+        scope.rollback();
         return false;
     }
-
-    // A commit that fails (a lock held by another connection, a full disk) leaves
-    // the transaction open: it is rolled back and the caller hears of the failure.
-    db.commit();
-    if (!IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT"))) {
-        rollbackChecked(place);
-        return false;
-    }
-    return true;
+    // A commit that fails (a lock held by another connection, a full disk) is
+    // logged and rolled back, and the caller hears of the failure.
+    return scope.commit();
 }
 
 bool WindowDelvorant::rollbackChecked(const QString& place)

@@ -65,34 +65,76 @@ void WindowDelvorant::closeEvent(QCloseEvent* event)
     // Moving the focus away from the grids ends a cell edit while the connection
     // is still open.
     SearchControlSQLdaten()->setFocus(Qt::OtherFocusReason);
-    endOpenTransaction();
+    // Cancel at the question about the user's transaction keeps the window open,
+    // and the transaction with it.
+    if (!endOpenTransaction()) {
+        event->ignore();
+        return;
+    }
     DatabaseClose();
     event->accept();
 }
 
-void WindowDelvorant::endOpenTransaction()
+namespace {
+
+bool usersTransactionOpen(const QString& currentDatabase, SQLiteDatabase& db)
+{
+    return currentDatabase == QLatin1String("SQlite") && db.inTransaction();
+}
+
+} // namespace
+
+int WindowDelvorant::askAboutOpenTransaction()
+{
+    return dialogs().questionWithCancel(
+        this, QStringLiteral("Commit the open transaction before closing?"),
+        QStringLiteral("A transaction begun in this window is still open. Yes commits its "
+                       "changes to the database file; No rolls them back, and they are lost; "
+                       "Cancel keeps the window open with the transaction."));
+}
+
+bool WindowDelvorant::askBeforeClosing()
+{
+    closeAnswer_ = QMessageBox::NoButton;
+    // A cell edit ends first, as at closing: its write belongs to what is asked
+    // about.
+    SearchControlSQLdaten()->setFocus(Qt::OtherFocusReason);
+    if (!usersTransactionOpen(CurrentDatabase, *MyDatabaseSQlite))
+        return true;
+    const int answer = askAboutOpenTransaction();
+    if (answer == QMessageBox::Cancel)
+        return false;
+    closeAnswer_ = answer;
+    return true;
+}
+
+void WindowDelvorant::forgetCloseAnswer() { closeAnswer_ = QMessageBox::NoButton; }
+
+bool WindowDelvorant::endOpenTransaction()
 {
     // A transaction the user began (a typed BEGIN) holds changes that closing the
     // connection would throw away unasked: the user says whether they go into the
-    // file. The window closes either way.
-    if (CurrentDatabase != QLatin1String("SQlite") || !MyDatabaseSQlite->inTransaction())
-        return;
+    // file, or that the window stays open. Only a No the user chose rolls back.
+    const int kept = closeAnswer_;
+    closeAnswer_ = QMessageBox::NoButton;
+    if (!usersTransactionOpen(CurrentDatabase, *MyDatabaseSQlite))
+        return true;
+    const int answer = kept != QMessageBox::NoButton ? kept : askAboutOpenTransaction();
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return false;
     // A statement a grid still holds (an INSERT ... RETURNING) would keep the
     // COMMIT from ending the transaction.
     CurrentRecordSet.reset();
     CurrentRecordSubSet.reset();
-    const bool commit = dialogs().question(
-        this, QStringLiteral("Commit the open transaction before closing?"),
-        QStringLiteral("A transaction begun in this window is still open. Yes commits its "
-                       "changes to the database file; No rolls them back, and they are lost."));
     const QString place = QStringLiteral("WindowDelvorant.Close");
     SQLiteDatabase& db = *MyDatabaseSQlite;
-    if (commit) {
+    if (answer == QMessageBox::Yes) {
         // A COMMIT that fails (a lock another program holds, a full disk) leaves
         // the transaction open: logged, and rolled back as the closing would.
         db.commit();
         if (IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT")))
-            return;
+            return true;
     }
     rollbackChecked(place);
+    return true;
 }

@@ -144,13 +144,22 @@ public:
     bool DatabaseNew(const QString& file);
     void DatabaseClose();
 
+    // Quitting asks every window before it closes any. Asks what becomes of the
+    // transaction the user left open in this window and keeps the answer for the
+    // close that follows; true when there is none to ask about. False on Cancel:
+    // nothing is kept, and the transaction stays open.
+    bool askBeforeClosing();
+    // Drops the answer askBeforeClosing kept, when the quit does not go on.
+    void forgetCloseAnswer();
+
     // ---- Index, view and trigger dialogs: buttons and double-click -------------
     // (mainwindow/windowdelvorant_schemaactions.cpp; the double-click in
     // mainwindow/windowdelvorant_schemalist.cpp; the reload in
     // database/windowdelvorant_open.cpp)
 
     // Closes and reopens the database file to read its schema again. Unlike a
-    // first open it keeps CurrentTable and CurrentSubTable.
+    // first open it keeps CurrentTable and CurrentSubTable. While the user's own
+    // transaction is open the connection stays, and the schema is read in it.
     bool DatabaseReload();
     void BevelButtonCreateIndex_Action();
     void BevelButtonCreateView_Action();
@@ -511,8 +520,12 @@ protected:
     // the user left open, closes the connection and lets the window go.
     void closeEvent(QCloseEvent* event) override;
     // At closing: asks whether the connection's open transaction, begun by the
-    // user, is committed or rolled back, and does it.
-    void endOpenTransaction();
+    // user, is committed or rolled back, and does it; an answer askBeforeClosing
+    // kept is taken instead of asking. False on Cancel: the transaction stays
+    // open and the window must not close.
+    bool endOpenTransaction();
+    // The question about the user's open transaction: Yes, No or Cancel.
+    int askAboutOpenTransaction();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -653,6 +666,9 @@ private:
     GridTarget subTarget_;
     // A close requested while a progress sheet runs; it follows when the sheet ends.
     bool closePending_ = false;
+    // The answer about the user's open transaction that a quit asked for before
+    // closing the window: QMessageBox::Yes or No, NoButton when none is kept.
+    int closeAnswer_ = 0;
 
     // SQLExecute and SQLExecuteSingle (database/windowdelvorant_statements.cpp).
     // With `cancelled` given the text can be stopped from the progress sheet once

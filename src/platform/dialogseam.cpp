@@ -305,6 +305,24 @@ bool QtDialogSeam::question(QWidget* parent, const QString& text, const QString&
     return runModal(box) == QMessageBox::Yes;
 }
 
+QMessageBox::StandardButton QtDialogSeam::questionWithCancel(QWidget* parent, const QString& text,
+                                                             const QString& informative)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, topLevelOf(parent));
+    box.setInformativeText(informative);
+    box.setDefaultButton(QMessageBox::Yes);
+    // Escape and the box's close button press the escape button.
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    makeRoomForTitle(box);
+    const int answer = runModal(box);
+    // Whatever else ends the box is no answer either.
+    return answer == QMessageBox::Yes || answer == QMessageBox::No
+               ? QMessageBox::StandardButton(answer)
+               : QMessageBox::Cancel;
+}
+
 QString QtDialogSeam::openFile(QWidget* parent, const QString& caption, const QString& directory,
                                const QString& filter)
 {

@@ -29,6 +29,11 @@ public:
 
     // A Yes/No question; true on Yes.
     virtual bool question(QWidget* parent, const QString& text, const QString& informative) = 0;
+    // A Yes/No question that can also be left unanswered: answers QMessageBox::Yes,
+    // No or Cancel. Escape and closing the box mean Cancel, never No, so that only
+    // a No the user chose counts as one.
+    virtual QMessageBox::StandardButton questionWithCancel(QWidget* parent, const QString& text,
+                                                           const QString& informative) = 0;
 
     // File dialogs; the empty text means cancelled. `filter` is a Qt name filter list.
     virtual QString openFile(QWidget* parent, const QString& caption, const QString& directory,
@@ -71,6 +76,8 @@ public:
     void message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                  const QString& informative) override;
     bool question(QWidget* parent, const QString& text, const QString& informative) override;
+    QMessageBox::StandardButton questionWithCancel(QWidget* parent, const QString& text,
+                                                   const QString& informative) override;
     QString openFile(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& caption, const QString& proposedPath,

@@ -2,8 +2,8 @@
 
 #include "platform/sqlitedatabase.h"
 
-WriteScope::WriteScope(SQLiteDatabase& db, const QString& savepoint)
-    : db_(db), savepoint_(savepoint)
+WriteScope::WriteScope(SQLiteDatabase& db, const QString& savepoint, Lock lock)
+    : db_(db), savepoint_(savepoint), lock_(lock)
 {
 }
 
@@ -16,8 +16,9 @@ void WriteScope::report(const QString& statement)
 bool WriteScope::begin()
 {
     nested_ = db_.inTransaction();
-    const QString sql = nested_ ? QStringLiteral("SAVEPOINT ") + savepoint_
-                                : QStringLiteral("BEGIN IMMEDIATE TRANSACTION");
+    const QString sql = nested_                ? QStringLiteral("SAVEPOINT ") + savepoint_
+                        : lock_ == Lock::AtBegin ? QStringLiteral("BEGIN IMMEDIATE TRANSACTION")
+                                                 : QStringLiteral("BEGIN TRANSACTION");
     if (db_.sqlExecute(sql))
         return true;
     report(sql);

@@ -6,15 +6,20 @@
 class SQLiteDatabase;
 
 // A group of writes that stands or falls as one. Outside a transaction it is a
-// transaction of its own that takes the write lock at once (BEGIN IMMEDIATE), so
-// that what is read in it before the writes cannot change under them, and no
-// other connection can write between. Within a transaction the user began (a
+// transaction of its own that takes the write lock at once (BEGIN IMMEDIATE,
+// unless told otherwise), so that what is read in it before the writes cannot
+// change under them, and no other connection can write between. Within a transaction the user began (a
 // typed BEGIN) it is a savepoint, and the user's COMMIT or ROLLBACK decides.
 class WriteScope
 {
 public:
+    // When a transaction of the scope's own takes the write lock: at its BEGIN,
+    // or only at its first write (a text that may only read, such as a script,
+    // then waits for no writer).
+    enum class Lock { AtBegin, AtFirstWrite };
+
     // `savepoint` names the savepoint within the user's transaction.
-    WriteScope(SQLiteDatabase& db, const QString& savepoint);
+    WriteScope(SQLiteDatabase& db, const QString& savepoint, Lock lock = Lock::AtBegin);
 
     // Called with the connection's error state still that of the failure: the
     // statement that failed (BEGIN, COMMIT, RELEASE, ROLLBACK).
@@ -43,6 +48,7 @@ private:
 
     SQLiteDatabase& db_;
     QString savepoint_;
+    Lock lock_;
     bool nested_ = false;
     int commits_ = 0;
 };

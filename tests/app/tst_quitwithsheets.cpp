@@ -133,6 +133,61 @@ private slots:
         QCOMPARE(fixture::query(fileA, QString(), "SELECT count(*) FROM t"), QString("1"));
         QCOMPARE(fixture::query(fileC, QString(), "SELECT count(*) FROM t"), QString("0"));
     }
+
+    // Every window is asked before any closes: Cancel at one of them stops the
+    // quit with every window open and every transaction as it was, the one
+    // answered Yes before the Cancel included (nothing of it committed). The next
+    // quit asks again and carries the answers out.
+    void quitCancelledKeepsEveryWindow()
+    {
+        QTemporaryDir dir;
+        const QString fileA = dir.filePath(QStringLiteral("a.sqlite"));
+        const QString fileB = dir.filePath(QStringLiteral("b.sqlite"));
+        const QString fileC = dir.filePath(QStringLiteral("c.sqlite"));
+        for (const QString& file : {fileA, fileB, fileC})
+            QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (v)"));
+        ScopedDialogs seam;
+        App app;
+        QPointer<WindowDelvorant> a = new WindowDelvorant;
+        QPointer<WindowDelvorant> b = new WindowDelvorant;
+        QPointer<WindowDelvorant> c = new WindowDelvorant;
+        QVERIFY(a->DatabaseOpen(fileA));
+        QVERIFY(b->DatabaseOpen(fileB));
+        QVERIFY(c->DatabaseOpen(fileC));
+        QVERIFY(a->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t VALUES ('a')"));
+        QVERIFY(c->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t VALUES ('c')"));
+
+        seam->answerQuestion(QMessageBox::Yes);    // a
+        seam->answerQuestion(QMessageBox::Cancel); // c
+        QVERIFY(!app.quit());
+        QVERIFY(!app.isQuitting());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(a && b && c);
+        QVERIFY(a->isVisible() && b->isVisible() && c->isVisible());
+        QCOMPARE(seam->callsOf("question").size(), 2);
+        QVERIFY(seam->callsOf("question").at(0).offersCancel);
+        QVERIFY(a->MyDatabaseSQlite->inTransaction());
+        QVERIFY(c->MyDatabaseSQlite->inTransaction());
+        QCOMPARE(fixture::query(fileA, QString(), "SELECT count(*) FROM t"), QString("0"));
+        QCOMPARE(fixture::query(fileC, QString(), "SELECT count(*) FROM t"), QString("0"));
+
+        // A close of its own afterwards asks again: the quit's answer is not kept.
+        seam->answerQuestion(QMessageBox::Cancel);
+        QVERIFY(!a->close());
+        QCOMPARE(seam->callsOf("question").size(), 3);
+        QVERIFY(a->MyDatabaseSQlite->inTransaction());
+
+        seam->answerQuestion(QMessageBox::No);  // a
+        seam->answerQuestion(QMessageBox::Yes); // c
+        QVERIFY(app.quit());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!a && !b && !c);
+        QCOMPARE(seam->callsOf("question").size(), 5);
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(fixture::query(fileA, QString(), "SELECT count(*) FROM t"), QString("0"));
+        QCOMPARE(fixture::query(fileC, QString(), "SELECT v FROM t"), QString("c"));
+    }
 };
 
 QTEST_MAIN(TestQuitWithSheets)

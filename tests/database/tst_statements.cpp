@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("3"));
     }
 
-    void failedBeginOrCommitIsAFailure()
+    void failedCommitIsAFailureAndTheUsersTransactionStays()
     {
         ScopedDialogs seam;
         std::unique_ptr<WindowDelvorant> w(openSample("commit.sqlite"));
@@ -126,12 +126,20 @@ private slots:
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("Test.Commit"));
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM child"), QString("0"));
 
-        // A transaction already open: BEGIN fails and nothing runs.
+        // A transaction the user began is open: the text runs in a savepoint of
+        // it and ends nothing of it; the user's ROLLBACK undoes it, and a text
+        // that fails in it undoes only itself.
         QVERIFY(db.sqlExecute("BEGIN"));
         before = errorLogCount();
-        QVERIFY(!w->SQLExecute("INSERT INTO t (name) VALUES ('x')", "Test.Begin"));
+        QVERIFY(w->SQLExecute("INSERT INTO t (name) VALUES ('x')", "Test.Begin"));
+        QCOMPARE(errorLogCount(), before);
+        QVERIFY(db.inTransaction());
+        QVERIFY(!w->SQLExecute("INSERT INTO t (name) VALUES ('y'); INSERT INTO nowhere VALUES (1)",
+                               "Test.Begin"));
         QCOMPARE(errorLogCount(), before + 1);
-        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("BEGIN TRANSACTION"));
+        QVERIFY(db.inTransaction());
+        QCOMPARE(firstColumn(db, "SELECT group_concat(name) FROM t"), QString("alpha,x"));
+        QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
         QVERIFY(db.rollback());
         QCOMPARE(query(path, QString(), "SELECT count(*) FROM t"), QString("1"));
     }

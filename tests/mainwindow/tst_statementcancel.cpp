@@ -240,10 +240,17 @@ private slots:
             << 100000;
         QTest::newRow("reading a count") << "field" << kEndlessCount << false << false << -1;
         QTest::newRow("reading rows") << "field" << kEndless << false << false << -1;
+        QTest::newRow("SQL Execute, writing, Yes") << "script" << endlessInsert << true << true << -1;
+        QTest::newRow("SQL Execute, writing, No")
+            << "script" << "INSERT INTO items " + counted(300000) << true << false << 300000;
+        QTest::newRow("SQL Execute, reading a count")
+            << "script" << kEndlessCount << false << false << -1;
     }
 
     // A Cancel that would stop a writing statement inside the transaction the user
-    // began asks first, since the engine then rolls back the whole transaction:
+    // began (typed in a grid's SQL field, or a script of SQL Execute, which runs
+    // in a savepoint of it) asks first, since the engine then rolls back the
+    // whole transaction:
     // Yes stops it and the note says the transaction went with it; No lets the
     // statement run to its end with the transaction and its changes kept. A
     // reading statement stops at once and leaves the transaction open.
@@ -265,6 +272,10 @@ private slots:
         typeAndRun(w, "BEGIN");
         typeAndRun(w, "INSERT INTO items VALUES (-1)");
         QVERIFY(db.inTransaction());
+        // The script sheet is answered first, the question comes while it runs.
+        const bool script = how == "script";
+        if (script)
+            answerScript(*seam, text);
         if (asked)
             seam->answerQuestion(yes);
         {
@@ -294,7 +305,10 @@ private slots:
                 look.start();
             const Watchdog guard(QStringLiteral("The statement in the transaction (")
                                  + QTest::currentDataTag() + ")");
-            run(*seam, w, how, text);
+            if (script)
+                QVERIFY(choose(&w, "ToolsSQLExecute"));
+            else
+                run(*seam, w, how, text);
             look.stop();
             QVERIFY2(draws > 0, "no progress sheet");
             if (asked && !yes) {

@@ -13,10 +13,12 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -218,25 +220,29 @@ private slots:
     }
 
     // A transaction the user began by typing BEGIN and left open: closing asks
-    // whether its changes go into the file (Yes commits, No rolls back) and
-    // closes the window either way; a COMMIT that fails is logged and rolled back.
-    // Without a transaction nothing is asked.
+    // whether its changes go into the file. Yes commits and No rolls back, and
+    // the window closes; a COMMIT that fails is logged and rolled back. Cancel
+    // (also Escape or closing the box) keeps the window open with the
+    // transaction and its rows, for a COMMIT of the user's. Without a
+    // transaction nothing is asked.
     void closeAsksAboutOpenTransaction_data()
     {
         QTest::addColumn<bool>("begin");
-        QTest::addColumn<bool>("commit");
+        QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("commitFails");
         QTest::addColumn<QString>("rows");
-        QTest::newRow("Yes commits") << true << true << false << "2:edited,-";
-        QTest::newRow("No rolls back") << true << false << false << "1:old";
-        QTest::newRow("Yes, and the COMMIT fails") << true << true << true << "1:old";
-        QTest::newRow("no transaction") << false << false << false << "2:edited,-";
+        QTest::newRow("Yes commits") << true << int(QMessageBox::Yes) << false << "2:edited,-";
+        QTest::newRow("No rolls back") << true << int(QMessageBox::No) << false << "1:old";
+        QTest::newRow("Yes, and the COMMIT fails") << true << int(QMessageBox::Yes) << true << "1:old";
+        QTest::newRow("Cancel keeps the window and the transaction")
+            << true << int(QMessageBox::Cancel) << false << "1:old";
+        QTest::newRow("no transaction") << false << int(QMessageBox::NoButton) << false << "2:edited,-";
     }
 
     void closeAsksAboutOpenTransaction()
     {
         QFETCH(bool, begin);
-        QFETCH(bool, commit);
+        QFETCH(int, answer);
         QFETCH(bool, commitFails);
         QFETCH(QString, rows);
         QTemporaryDir dir;
@@ -244,6 +250,8 @@ private slots:
         QVERIFY(fixture::makeDatabase(file, QString(),
                                       "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
                                       "INSERT INTO t VALUES (1, 'old');"));
+        const QString rowsSql = "SELECT count(*) || ':' || group_concat(ifnull(name, '-')) "
+                                "FROM (SELECT name FROM t ORDER BY id)";
         ScopedDialogs seam;
         QPointer<WindowDelvorant> w = new WindowDelvorant;
         QVERIFY(w->DatabaseOpen(file));
@@ -262,17 +270,20 @@ private slots:
             fixture::interruptStatement(*w->MyDatabaseSQlite, "COMMIT");
 
         if (begin)
-            seam->answerQuestion(commit);
-        w->close();
+            seam->answerQuestion(QMessageBox::StandardButton(answer));
+        const bool cancel = answer == QMessageBox::Cancel;
+        QCOMPARE(w->close(), !cancel);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(w.isNull());
+        QCOMPARE(w.isNull(), !cancel);
         const auto questions = seam->callsOf("question");
         QCOMPARE(seam->calls.size(), questions.size());
         QCOMPARE(questions.size(), begin ? 1 : 0);
         if (begin) {
             QCOMPARE(questions.at(0).text, QString("Commit the open transaction before closing?"));
+            QVERIFY(questions.at(0).offersCancel);
             QVERIFY(questions.at(0).informative.contains("Yes commits"));
             QVERIFY(questions.at(0).informative.contains("No rolls them back"));
+            QVERIFY(questions.at(0).informative.contains("Cancel keeps the window open"));
             QVERIFY(questions.at(0).modalToWindow);
         }
         QVERIFY(seam->unexpected.isEmpty());
@@ -281,10 +292,75 @@ private slots:
             QCOMPARE(fixture::newestError(WindowErrorlog::ColMethod), QString("WindowDelvorant.Close"));
             QCOMPARE(fixture::newestError(WindowErrorlog::ColStatement), QString("COMMIT"));
         }
-        QCOMPARE(fixture::query(file, QString(),
-                                "SELECT count(*) || ':' || group_concat(ifnull(name, '-')) "
-                                "FROM (SELECT name FROM t ORDER BY id)"),
-                 rows);
+        QCOMPARE(fixture::query(file, QString(), rowsSql), rows);
+        if (!cancel)
+            return;
+
+        // Still open, with the transaction and its rows: the user commits them.
+        QVERIFY(w->isVisible());
+        QVERIFY(w->MyDatabaseSQlite->isConnected());
+        QVERIFY(w->MyDatabaseSQlite->inTransaction());
+        fixture::typeAndRun(*w, "COMMIT");
+        QVERIFY(!w->MyDatabaseSQlite->inTransaction());
+        QCOMPARE(fixture::query(file, QString(), rowsSql), QString("2:edited,-"));
+        QVERIFY(w->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
+        QCOMPARE(seam->callsOf("question").size(), 1);
+    }
+
+    // The real question box at closing, as the user meets it: Escape, or
+    // closing the box, keeps the window open with the transaction and its row;
+    // nothing is rolled back.
+    void escapeAtTheCloseQuestionKeepsTheWindow_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("box closed") << false;
+    }
+
+    void escapeAtTheCloseQuestionKeepsTheWindow()
+    {
+        QFETCH(bool, escape);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("escape.sqlite");
+        QVERIFY(fixture::makeDatabase(file, QString(), "CREATE TABLE t (v TEXT);"));
+        std::unique_ptr<DialogSeam> previous = DialogSeam::install(std::make_unique<QtDialogSeam>());
+        QPointer<WindowDelvorant> w = new WindowDelvorant;
+        QVERIFY(w->DatabaseOpen(file));
+        QVERIFY(w->MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO t VALUES ('typed')"));
+
+        QString asked;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            asked = box->text();
+            if (escape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        poll.start(20);
+        const bool closed = w->close();
+        poll.stop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DialogSeam::install(std::move(previous));
+
+        QCOMPARE(asked, QString("Commit the open transaction before closing?"));
+        QVERIFY(!closed);
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->MyDatabaseSQlite->inTransaction());
+        QCOMPARE(fixture::firstColumn(*w->MyDatabaseSQlite, "SELECT v FROM t"), QString("typed"));
+        QVERIFY(w->MyDatabaseSQlite->commit());
+        QCOMPARE(fixture::query(file, QString(), "SELECT v FROM t"), QString("typed"));
+        ScopedDialogs seam;
+        QVERIFY(w->close());
+        QVERIFY(seam->calls.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.isNull());
     }
 
     void closeWaitsForProgressSheet()

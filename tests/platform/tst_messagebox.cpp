@@ -1,5 +1,6 @@
 #include "platform/dialogseam.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -83,6 +84,64 @@ private slots:
         // At the least the bold title with a button's room on either side.
         QVERIFY2(shown.width() >= titleWidth + 2 * button,
                  qPrintable(QString("box %1 wide, title %2, button %3").arg(shown.width()).arg(titleWidth).arg(button)));
+    }
+
+    // The question that can be cancelled, as the real box answers it: only the No
+    // button means No; Escape and the box's close button mean Cancel.
+    void questionWithCancelAnswers_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Yes button") << "yes" << int(QMessageBox::Yes);
+        QTest::newRow("No button") << "no" << int(QMessageBox::No);
+        QTest::newRow("Cancel button") << "cancel" << int(QMessageBox::Cancel);
+        QTest::newRow("Escape") << "escape" << int(QMessageBox::Cancel);
+        QTest::newRow("box closed") << "close" << int(QMessageBox::Cancel);
+        QTest::newRow("Return on the default") << "return" << int(QMessageBox::Yes);
+    }
+
+    void questionWithCancelAnswers()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        std::unique_ptr<DialogSeam> previous = DialogSeam::install(std::make_unique<QtDialogSeam>());
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QStringList buttons;
+        bool escapeIsCancel = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll.stop();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            escapeIsCancel = box->escapeButton() == box->button(QMessageBox::Cancel);
+            if (how == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (how == "return")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (how == "close")
+                box->close();
+            else
+                box->button(how == "yes"  ? QMessageBox::Yes
+                            : how == "no" ? QMessageBox::No
+                                          : QMessageBox::Cancel)
+                    ->click();
+        });
+        poll.start(20);
+        const QMessageBox::StandardButton got =
+            dialogs().questionWithCancel(&window, "Commit?", "Yes, No or Cancel.");
+        poll.stop();
+        DialogSeam::install(std::move(previous));
+
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(escapeIsCancel);
+        QCOMPARE(int(got), answer);
     }
 };
 

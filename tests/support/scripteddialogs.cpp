@@ -6,9 +6,15 @@
 
 void ScriptedDialogs::answerQuestion(bool yes)
 {
+    answerQuestion(yes ? QMessageBox::Yes : QMessageBox::No);
+}
+
+void ScriptedDialogs::answerQuestion(QMessageBox::StandardButton button)
+{
     Answer a;
     a.kind = "question";
-    a.yes = yes;
+    a.yes = button == QMessageBox::Yes;
+    a.button = button;
     answers_.push_back(a);
 }
 
@@ -100,6 +106,14 @@ bool ScriptedDialogs::question(QWidget* parent, const QString& text, const QStri
     calls.append({"question", text, informative, QMessageBox::Question, parent != nullptr});
     Answer a;
     return take("question", text, a) && a.yes;
+}
+
+QMessageBox::StandardButton ScriptedDialogs::questionWithCancel(QWidget* parent, const QString& text,
+                                                                const QString& informative)
+{
+    calls.append({"question", text, informative, QMessageBox::Question, parent != nullptr, true});
+    Answer a;
+    return take("question", text, a) ? a.button : QMessageBox::Cancel;
 }
 
 QString ScriptedDialogs::openFile(QWidget* parent, const QString& caption, const QString&,

@@ -24,9 +24,12 @@ public:
         QString informative; // explanation, proposed path or filter
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool modalToWindow = false; // a parent window was given
+        bool offersCancel = false;  // a question with Cancel beside Yes and No
     };
 
     void answerQuestion(bool yes);
+    // Yes, No or Cancel; a Yes/No question takes Cancel as No.
+    void answerQuestion(QMessageBox::StandardButton button);
     void answerOpenFile(const QString& path);
     void answerSaveFile(const QString& path);
     void answerPageSetup(bool ok);
@@ -51,6 +54,8 @@ public:
     void message(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                  const QString& informative) override;
     bool question(QWidget* parent, const QString& text, const QString& informative) override;
+    QMessageBox::StandardButton questionWithCancel(QWidget* parent, const QString& text,
+                                                   const QString& informative) override;
     QString openFile(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter) override;
     QString saveFile(QWidget* parent, const QString& caption, const QString& proposedPath,
@@ -71,6 +76,7 @@ private:
     {
         QString kind;
         bool yes = false;
+        QMessageBox::StandardButton button = QMessageBox::NoButton;
         QString path;
         std::function<void(QPrinter*)> configure;
         std::function<int(QDialog*)> dialog;
