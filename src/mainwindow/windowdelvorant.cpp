@@ -129,11 +129,21 @@ bool WindowDelvorant::endOpenTransaction()
     const QString place = QStringLiteral("WindowDelvorant.Close");
     SQLiteDatabase& db = *MyDatabaseSQlite;
     if (answer == QMessageBox::Yes) {
-        // A COMMIT that fails (a lock another program holds, a full disk) leaves
-        // the transaction open: logged, and rolled back as the closing would.
         db.commit();
         if (IsNotDatabaseErrorSQlite(db, place, QStringLiteral("COMMIT")))
             return true;
+        // A COMMIT that fails (a lock another program holds, a full disk) mostly
+        // leaves the transaction open: the user asked for its changes to be kept,
+        // so the window stays open with them, for another try or a No.
+        if (db.inTransaction()) {
+            dialogs().message(
+                this, QMessageBox::Warning, QStringLiteral("The open transaction could not be committed."),
+                QStringLiteral("Its changes are kept in this window, which stays open; the error log "
+                               "says why. Close the window again to commit them once more, or to "
+                               "roll them back."));
+            return false;
+        }
+        return true;
     }
     rollbackChecked(place);
     return true;

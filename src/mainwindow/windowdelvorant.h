@@ -521,8 +521,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // At closing: asks whether the connection's open transaction, begun by the
     // user, is committed or rolled back, and does it; an answer askBeforeClosing
-    // kept is taken instead of asking. False on Cancel: the transaction stays
-    // open and the window must not close.
+    // kept is taken instead of asking. False on Cancel, and when a COMMIT asked
+    // for fails with the transaction still open: the transaction stays open and
+    // the window must not close.
     bool endOpenTransaction();
     // The question about the user's open transaction: Yes, No or Cancel.
     int askAboutOpenTransaction();

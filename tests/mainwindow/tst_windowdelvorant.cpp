@@ -233,7 +233,8 @@ private slots:
         QTest::addColumn<QString>("rows");
         QTest::newRow("Yes commits") << true << int(QMessageBox::Yes) << false << "2:edited,-";
         QTest::newRow("No rolls back") << true << int(QMessageBox::No) << false << "1:old";
-        QTest::newRow("Yes, and the COMMIT fails") << true << int(QMessageBox::Yes) << true << "1:old";
+        QTest::newRow("Yes, and the COMMIT fails: the window and the transaction stay")
+            << true << int(QMessageBox::Yes) << true << "1:old";
         QTest::newRow("Cancel keeps the window and the transaction")
             << true << int(QMessageBox::Cancel) << false << "1:old";
         QTest::newRow("no transaction") << false << int(QMessageBox::NoButton) << false << "2:edited,-";
@@ -271,12 +272,18 @@ private slots:
 
         if (begin)
             seam->answerQuestion(QMessageBox::StandardButton(answer));
-        const bool cancel = answer == QMessageBox::Cancel;
+        // A COMMIT that fails keeps the window open as Cancel does: the rows the
+        // user asked to keep are not rolled back.
+        const bool cancel = answer == QMessageBox::Cancel || commitFails;
         QCOMPARE(w->close(), !cancel);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(w.isNull(), !cancel);
         const auto questions = seam->callsOf("question");
-        QCOMPARE(seam->calls.size(), questions.size());
+        const auto notes = seam->callsOf("message");
+        QCOMPARE(seam->calls.size(), questions.size() + notes.size());
+        QCOMPARE(notes.size(), commitFails ? 1 : 0);
+        if (commitFails)
+            QCOMPARE(notes.at(0).text, QString("The open transaction could not be committed."));
         QCOMPARE(questions.size(), begin ? 1 : 0);
         if (begin) {
             QCOMPARE(questions.at(0).text, QString("Commit the open transaction before closing?"));
