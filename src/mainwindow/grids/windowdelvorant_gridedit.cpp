@@ -160,6 +160,7 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column,
         return;
     }
 
+    const qint64 changesBefore = db.totalChanges();
     db.sqlExecuteSingle(sql);
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
         // The record keeps its value, and so does the cell. A refusal with
@@ -178,7 +179,15 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column,
     }
     // A trigger's RAISE(IGNORE) changes no record: it keeps its value.
     const bool written = db.changes() > 0;
-    if (!scope.commit() || !written) {
+    // Records that triggers or foreign-key actions changed besides this one.
+    const bool othersChanged = db.totalChanges() - changesBefore > db.changes();
+    const bool committed = scope.commit();
+    // Rows of either grid may show such records as they were: both grids are
+    // loaded again, so that the next edit is checked against what the file
+    // holds, not refused as a change of another program.
+    if (committed && othersChanged)
+        afterEditorClosed([this] { reloadShownGrids(); });
+    if (!committed || !written) {
         restore();
         return;
     }
