@@ -634,8 +634,8 @@ private:
     // editor under the grid. Nothing runs once the window or its file is closed.
     void afterEditorClosed(std::function<void()> work);
     // Writes a changed cell back to its record, after checking that the record
-    // still holds what the row shows; `table` comes written for SQL. What the
-    // user is to learn is queued with afterEditorClosed.
+    // still holds what the row shows, `old` in the edited cell; `table` is the
+    // table's name. What the user is to learn is queued with afterEditorClosed.
     void writeCell(DataGrid* grid, int row, int column, const GridResult::StoredCell& old,
                    const QString& table, const GridTarget& loaded, const QString& place);
     // A column name as a statement writes it: bare when it can stand so.

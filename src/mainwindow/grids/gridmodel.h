@@ -51,9 +51,9 @@ QString emptyTableNameExplanation();
 // change. The explanation says what was not done ("Nothing was written.").
 QString changedRecordNote(bool oneRecord);
 QString changedRecordExplanation(const QString& notDone);
-// The note when the statement that reads a record for the check could not be
-// prepared because the table lost one of its columns, or went: another program
-// renamed or dropped it. The explanation says what was not done.
+// The note when the check could not read a record because the table lost one of
+// the columns it reads, or went: another program renamed or dropped it. The
+// explanation says what was not done.
 QString changedTableNote();
 QString changedTableExplanation(const QString& notDone);
 // The note when a refusal with ROLLBACK ended the transaction the user began,
