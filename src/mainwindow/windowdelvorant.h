@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/databasenamesource.h"
+#include "mainwindow/grids/gridmodel.h"
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
 #include "platform/stringlist.h"
@@ -66,6 +67,9 @@ public:
     StringList ArrayTabellen;
     QString CurrentTable;
     QString ListCellOldData;
+    // The same cell as the grid stores it, kind and bytes: what the record is
+    // compared with before the edit is written, and what a refusal puts back.
+    GridResult::StoredCell ListCellOldStored;
     QString CurrentDatabaseUsername;
     StringList ArrayTriggerTablename;
     StringList ArrayTriggerName;
@@ -80,6 +84,7 @@ public:
     QString CurrentDatabase;
     QString CurrentSubTable;
     QString ListCellOldSubData;
+    GridResult::StoredCell ListCellOldSubStored;
     RecordSetPtr CurrentRecordSet;
     StringList ArrayReportXML;
     StringList ArrayReportTable;
@@ -608,6 +613,8 @@ private:
         // result: a table as wide as the engine allows leaves it no room.
         int columns = 0;
         bool rowidFits = true;
+        // The names of the columns that "*" reads, in order.
+        QStringList columnNames;
     };
     GridTarget gridTarget(const QString& table);
     // Runs a grid's statement and, on success, replaces the grid's result; false
@@ -625,8 +632,8 @@ private:
     // The shared in-place editing rules of both grids.
     // `table` is the table written to; `loaded` what the grid's rows were loaded for.
     void cellLostFocus(DataGrid* grid, int row, int column, const QString& old,
-                       MySearchControl* sqlField, const QString& table, const GridTarget& loaded,
-                       const QString& place);
+                       const GridResult::StoredCell& oldStored, MySearchControl* sqlField,
+                       const QString& table, const GridTarget& loaded, const QString& place);
     bool cellKeyDown(DataGrid* grid, int row, int column, const QString& key);
     bool gridKeyDown(DataGrid* grid, const QString& key);
     bool cellBackgroundPaint(DataGrid* grid, bool mainGrid, QPainter& g, int row, int column,
@@ -641,10 +648,10 @@ private:
     // editor under the grid. Nothing runs once the window or its file is closed.
     void afterEditorClosed(std::function<void()> work);
     // Writes a changed cell back to its record, after checking that the record
-    // still holds what the row shows; `table` comes written for SQL. What the
-    // user is to learn is queued with afterEditorClosed.
-    void writeCell(DataGrid* grid, int row, int column, const QString& old, const QString& table,
-                   const GridTarget& loaded, const QString& place);
+    // still holds what the row shows, `old` in the edited cell; `table` is the
+    // table's name. What the user is to learn is queued with afterEditorClosed.
+    void writeCell(DataGrid* grid, int row, int column, const GridResult::StoredCell& old,
+                   const QString& table, const GridTarget& loaded, const QString& place);
     // A column name as a statement writes it: bare when it can stand so.
     QString columnSql(const QString& name) const;
     // The user asked to edit a cell that its load left closed.

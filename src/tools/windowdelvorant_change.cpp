@@ -137,8 +137,10 @@ void WindowDelvorant::BevelButtonChange_Action()
     FieldChangeRun run(db, sql, int(gridRows.size()), value, rowid);
     // Every record must still hold what its row shows: another program, or a
     // vacuum that gave the records new rowids, may have changed it since the load.
-    RecordCheck check(db, shown, table, rowidName, mainTarget_.rowidColumn,
+    RecordCheck check(db, shown, change->table, table, rowidName, mainTarget_.rowidColumn,
                       [this](const QString& name) { return columnSql(name); });
+    // Whether a record was refused because the table lost a column the check reads.
+    bool tableChanged = false;
     run.checkRows = [&](const std::vector<int>& ks) {
         std::vector<int> checked;
         checked.reserve(ks.size());
@@ -147,6 +149,9 @@ void WindowDelvorant::BevelButtonChange_Action()
         switch (check.checkRows(std::move(checked))) {
         case RecordCheck::Found::Same:
             return FieldChangeRun::Check::Same;
+        case RecordCheck::Found::TableChanged:
+            tableChanged = true;
+            return FieldChangeRun::Check::Changed;
         case RecordCheck::Found::Changed:
         case RecordCheck::Found::Missing:
             return FieldChangeRun::Check::Changed;
@@ -193,12 +198,17 @@ void WindowDelvorant::BevelButtonChange_Action()
 
     const QString action = QStringLiteral("change");
     switch (outcome) {
-    case FieldChangeRun::Outcome::Changed:
+    case FieldChangeRun::Outcome::Changed: {
         reloadShownGrids();
-        ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
-                            GridTexts::changedRecordExplanation(
-                                QStringLiteral("No record was changed.")));
+        const QString notDone = QStringLiteral("No record was changed.");
+        if (tableChanged)
+            ModuleGlobal::ALERT(this, GridTexts::changedTableNote(),
+                                GridTexts::changedTableExplanation(notDone));
+        else
+            ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
+                                GridTexts::changedRecordExplanation(notDone));
         return;
+    }
     case FieldChangeRun::Outcome::UsersTransactionLost:
         reloadShownGrids();
         ModuleGlobal::ALERT(this, GridTexts::usersTransactionLostNote(action),

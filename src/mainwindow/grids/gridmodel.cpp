@@ -1,6 +1,7 @@
 #include "mainwindow/grids/gridmodel.h"
 
 #include "database/sqltext.h"
+#include "mainwindow/grids/recorddigest.h"
 #include "platform/recordset.h"
 
 #include <sqlite3.h>
@@ -99,6 +100,18 @@ QString changedRecordExplanation(const QString& notDone)
 {
     return QStringLiteral("Another program may have changed it, or a vacuum may have given the "
                           "records new rowids. ")
+           + notDone + QStringLiteral(" The grid is loaded again.");
+}
+
+QString changedTableNote()
+{
+    return QStringLiteral("The table has changed since the grid was loaded.");
+}
+
+QString changedTableExplanation(const QString& notDone)
+{
+    return QStringLiteral("Another program may have renamed or dropped one of its columns, or "
+                          "the table itself. ")
            + notDone + QStringLiteral(" The grid is loaded again.");
 }
 
@@ -263,7 +276,7 @@ const unsigned char* GridResult::encodeRow(const Cell* cells, int count)
     return row;
 }
 
-void GridResult::load(RecordSet& rs, const LoadOptions& options)
+bool GridResult::load(RecordSet& rs, const LoadOptions& options)
 {
     sqlite3_stmt* stmt = rs.statement();
     const int first = options.hiddenRowid ? 1 : 0;
@@ -279,25 +292,61 @@ void GridResult::load(RecordSet& rs, const LoadOptions& options)
 
     keepsRowids_ = options.hiddenRowid || options.firstColumnIsRowid;
     const bool keepRowids = keepsRowids_;
+    unkeptColumns_ = keepRowids ? options.unkeptColumns : QStringList();
+    const bool readDigests = keepRowids && !unkeptColumns_.isEmpty() && options.unkeptDigest;
     std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
     // Hexadecimal forms and placeholders of the current row live here until the
     // row is copied.
     std::vector<QByteArray> made(static_cast<size_t>(filledColumns_));
 
     while (stmt && !rs.eof()) {
-        if (keepRowids)
-            rowids_.push_back(sqlite3_column_int64(stmt, 0));
+        qint64 rowid = 0;
+        quint64 digest = 0;
+        if (keepRowids) {
+            rowid = sqlite3_column_int64(stmt, 0);
+            if (readDigests && !options.unkeptDigest(rowid, digest))
+                return false;
+        }
+        bool longValues = false;
         for (int k = 0; k < filledColumns_; ++k) {
             // The cell's value is looked up once and read directly: the column
             // functions would look it up again for its type, text and size. The
             // connection is used by this thread alone, which is all that reading
             // a value taken this way asks for.
-            characters_ += readValue(sqlite3_column_value(stmt, first + k), cells[size_t(k)],
-                                     made[size_t(k)]);
+            Cell& c = cells[size_t(k)];
+            characters_ += readValue(sqlite3_column_value(stmt, first + k), c, made[size_t(k)]);
+            longValues |= c.kind == CellKind::LongValue;
         }
+        // A writable cell that shows a placeholder keeps its whole value in the
+        // digest, so that a check compares the value and not only its size.
+        if (keepRowids && longValues) {
+            for (int k = 0; k < filledColumns_; ++k)
+                if (cells[size_t(k)].kind == CellKind::LongValue && writable_[size_t(k)])
+                    digest = RecordDigest::addLongValue(digest, k,
+                                                        sqlite3_column_value(stmt, first + k));
+        }
+        if (keepRowids)
+            rowids_.push_back(rowid);
         rows_.push_back(encodeRow(cells.data(), filledColumns_));
+        if (digest != 0 || !digests_.empty())
+            setDigest(rowCount() - 1, digest);
         rs.moveNext();
     }
+    return true;
+}
+
+void GridResult::setDigest(int row, quint64 digest)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    if (digests_.empty()) {
+        if (digest == 0)
+            return;
+        digests_.assign(rows_.size(), 0);
+    }
+    // Rows added since the first digest take theirs in turn.
+    digests_.resize(rows_.size(), 0);
+    digests_[size_t(row)] = digest;
 }
 
 qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure)
@@ -342,25 +391,49 @@ qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bo
     return characters;
 }
 
-bool GridResult::holds(int row, int column, sqlite3_value* value) const
+bool GridResult::keeps(CellKind kind, QByteArrayView bytes, sqlite3_value* value)
 {
     Cell read;
     QByteArray made;
     readValue(value, read, made, false);
-    const Cell kept = cell(row, column);
-    return kept.kind == read.kind
-           && QByteArrayView(kept.data, kept.size) == QByteArrayView(read.data, read.size);
+    return kind == read.kind && bytes == QByteArrayView(read.data, read.size);
 }
 
-bool GridResult::showsText(sqlite3_value* value, const QString& text)
+bool GridResult::holds(int row, int column, sqlite3_value* value) const
 {
-    Cell read;
-    QByteArray made;
-    readValue(value, read, made, false);
-    if (read.kind == CellKind::Null)
-        return text.isEmpty();
-    return read.kind == CellKind::Text
-           && QByteArrayView(read.data, read.size) == QByteArrayView(text.toUtf8());
+    const Cell kept = cell(row, column);
+    return keeps(kept.kind, QByteArrayView(kept.data, kept.size), value);
+}
+
+GridResult::StoredCell GridResult::storedCell(int row, int column) const
+{
+    const Cell c = cell(row, column);
+    return {c.kind, QByteArray(reinterpret_cast<const char*>(c.data), c.size)};
+}
+
+void GridResult::setStoredCell(int row, int column, const StoredCell& stored)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= filledColumns_)
+        return;
+    replaceCell(row, column,
+                {reinterpret_cast<const unsigned char*>(stored.bytes.constData()),
+                 stored.bytes.size(), stored.kind});
+}
+
+void GridResult::replaceCell(int row, int column, const Cell& c)
+{
+    std::vector<QByteArrayView> bytes(static_cast<size_t>(filledColumns_));
+    std::vector<CellKind> kinds(static_cast<size_t>(filledColumns_));
+    rowBytes(row, bytes.data(), kinds.data());
+    std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
+    for (int k = 0; k < filledColumns_; ++k) {
+        const QByteArrayView b = bytes[size_t(k)];
+        cells[size_t(k)] = k == column ? c
+                                       : Cell{reinterpret_cast<const unsigned char*>(b.data()),
+                                              b.size(), kinds[size_t(k)]};
+    }
+    // The row is written anew; its old bytes stay unused in their block.
+    rows_[size_t(row)] = encodeRow(cells.data(), filledColumns_);
 }
 
 void GridResult::setValues(int row, sqlite3_value* const* values)
@@ -467,19 +540,14 @@ void GridResult::setText(int row, int column, const QString& text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= filledColumns_)
         return;
-    std::vector<Cell> cells(static_cast<size_t>(filledColumns_));
-    for (int k = 0; k < filledColumns_; ++k)
-        cells[size_t(k)] = cell(row, k);
+    const Cell old = cell(row, column);
     const QByteArray utf8 = text.toUtf8();
-    Cell& c = cells[size_t(column)];
-    if (QByteArrayView(c.data, c.size) == QByteArrayView(utf8))
+    if (QByteArrayView(old.data, old.size) == QByteArrayView(utf8)
+        || QString::fromUtf8(reinterpret_cast<const char*>(old.data), old.size) == text)
         return;
-    c.data = reinterpret_cast<const unsigned char*>(utf8.constData());
-    c.size = utf8.size();
-    if (c.kind == CellKind::Null)
-        c.kind = CellKind::Text;
-    // The row is written anew; its old bytes stay unused in their block.
-    rows_[size_t(row)] = encodeRow(cells.data(), filledColumns_);
+    const CellKind kind = old.kind == CellKind::Null ? CellKind::Text : old.kind;
+    replaceCell(row, column,
+                {reinterpret_cast<const unsigned char*>(utf8.constData()), utf8.size(), kind});
 }
 
 void GridResult::removeRows(int first, int count)
@@ -489,6 +557,8 @@ void GridResult::removeRows(int first, int count)
     rows_.erase(rows_.begin() + first, rows_.begin() + first + count);
     if (!rowids_.empty())
         rowids_.erase(rowids_.begin() + first, rowids_.begin() + first + count);
+    if (!digests_.empty())
+        digests_.erase(digests_.begin() + first, digests_.begin() + first + count);
 }
 
 void GridResult::removeAllRows()
@@ -497,6 +567,8 @@ void GridResult::removeAllRows()
     rows_.shrink_to_fit();
     rowids_.clear();
     rowids_.shrink_to_fit();
+    digests_.clear();
+    digests_.shrink_to_fit();
     blocks_.clear();
     nextBlockSize_ = kFirstBlockSize;
     free_ = nullptr;
@@ -593,6 +665,15 @@ void GridModel::setCellText(int row, int column, const QString& text)
     if (row < 0 || row >= result_->rowCount() || column < 0 || column >= result_->filledColumns())
         return;
     result_->setText(row, column, text);
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void GridModel::restoreCell(int row, int column, const GridResult::StoredCell& cell)
+{
+    if (row < 0 || row >= result_->rowCount() || column < 0 || column >= result_->filledColumns())
+        return;
+    result_->setStoredCell(row, column, cell);
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
 }

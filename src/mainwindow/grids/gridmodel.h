@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,11 @@ QString emptyTableNameExplanation();
 // change. The explanation says what was not done ("Nothing was written.").
 QString changedRecordNote(bool oneRecord);
 QString changedRecordExplanation(const QString& notDone);
+// The note when the check could not read a record because the table lost one of
+// the columns it reads, or went: another program renamed or dropped it. The
+// explanation says what was not done.
+QString changedTableNote();
+QString changedTableExplanation(const QString& notDone);
 // The note when a refusal with ROLLBACK ended the transaction the user began,
 // for the action that was refused ("edit", "deletion", "change").
 QString usersTransactionLostNote(const QString& action);
@@ -92,11 +98,19 @@ public:
         // Per shown column: it is a column of the table being written, under its
         // own name. Missing entries count as false.
         std::vector<bool> writableColumns;
+        // Rows that keep rowids: the table's columns that they do not keep as
+        // writable cells (left out of the statement, past the filled columns, or
+        // shown under another name), and the digest of those columns of the
+        // record of a rowid, read while the load's own read is open; false when
+        // it could not be read.
+        QStringList unkeptColumns;
+        std::function<bool(qint64 rowid, quint64& digest)> unkeptDigest;
     };
 
     // Reads the record set from its current row to its end. Throws std::bad_alloc
-    // when memory runs out; the caller keeps its previous result then.
-    void load(RecordSet& rs, const LoadOptions& options);
+    // when memory runs out; the caller keeps its previous result then. False when
+    // the digest of a row could not be read: the rows before it are kept.
+    bool load(RecordSet& rs, const LoadOptions& options);
 
     int columnCount() const { return columnCount_; }
     int filledColumns() const { return filledColumns_; }
@@ -131,21 +145,44 @@ public:
     void setRowid(int row, qint64 rowid) { rowids_.at(size_t(row)) = rowid; }
     bool isWritableColumn(int column) const;
 
-    // Whether a value of the engine, read as a load reads it, is what the row
-    // keeps in that column: the same kind (a blob or a long value as what the
-    // grid keeps for it) and the same text.
+    // What a row keeps of its record beyond its cells, taken at the load: the
+    // digest (RecordDigest) of the unkept columns' values, followed by the whole
+    // values of the writable cells that show a size placeholder, in column
+    // order. 0 for a row that keeps its whole record in its cells.
+    quint64 digest(int row) const { return digests_.empty() ? 0 : digests_[size_t(row)]; }
+    void setDigest(int row, quint64 digest);
+    // The table's columns whose values only the digest keeps.
+    const QStringList& unkeptColumns() const { return unkeptColumns_; }
+
+    // A cell as the grid keeps it: its kind and its stored bytes, which for a
+    // text that is not valid UTF-8 are not the bytes of the text it shows.
+    struct StoredCell
+    {
+        CellKind kind = CellKind::Text;
+        QByteArray bytes;
+    };
+    StoredCell storedCell(int row, int column) const;
+    // Whether a value of the engine, read as a load reads it, is what a cell of
+    // that kind and those bytes keeps (a blob or a long value as what the grid
+    // keeps for it).
+    static bool keeps(CellKind kind, QByteArrayView bytes, sqlite3_value* value);
+    static bool keeps(const StoredCell& cell, sqlite3_value* value)
+    {
+        return keeps(cell.kind, cell.bytes, value);
+    }
+    // Whether the row keeps that value in that column.
     bool holds(int row, int column, sqlite3_value* value) const;
-    // Whether a value, read as a load reads it, shows as the text of an editable
-    // cell: that text, or NULL for the empty text.
-    static bool showsText(sqlite3_value* value, const QString& text);
     // Replaces the cells of a row by values read as a load reads them, one per
     // filled column; a column without a value (nullptr) keeps its cell.
     void setValues(int row, sqlite3_value* const* values);
 
-    // Replaces the text of one cell; the cell keeps its editability. A NULL set
-    // to another text holds that text from then on; set to the empty text it
-    // shows, as an editor closed unchanged does, it stays NULL.
+    // Replaces the text of one cell; the cell keeps its editability. Set to the
+    // text it shows, as an editor closed unchanged does, a cell keeps what it
+    // holds: a NULL stays NULL, and stored bytes that are not UTF-8 stay as they
+    // are. A NULL set to another text holds that text from then on.
     void setText(int row, int column, const QString& text);
+    // Puts back a cell as storedCell() took it.
+    void setStoredCell(int row, int column, const StoredCell& cell);
     void removeRows(int first, int count);
     void removeAllRows();
 
@@ -157,6 +194,8 @@ private:
         CellKind kind;
     };
     Cell cell(int row, int column) const;
+    // Rewrites a row with one cell replaced.
+    void replaceCell(int row, int column, const Cell& c);
     // Reads a value as the grid keeps it into `c`, its text made in `made` when
     // the engine holds none (a blob's digits, a placeholder); answers the
     // value's length in characters. Unless `measure` is set, a text short enough
@@ -173,6 +212,9 @@ private:
     std::vector<bool> writable_;
     std::vector<const unsigned char*> rows_;
     std::vector<qint64> rowids_;
+    // Empty while every row's digest is 0.
+    std::vector<quint64> digests_;
+    QStringList unkeptColumns_;
     qint64 characters_ = 0;
 
     struct FreeBlock
@@ -215,6 +257,8 @@ public:
     void setCellText(int row, int column, const QString& text);
     // The row's cells take values read as a load reads them (GridResult::setValues).
     void setRowValues(int row, sqlite3_value* const* values);
+    // Puts back a cell as GridResult::storedCell took it.
+    void restoreCell(int row, int column, const GridResult::StoredCell& cell);
 
 private:
     std::unique_ptr<GridResult> result_;

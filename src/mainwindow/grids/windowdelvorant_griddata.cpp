@@ -11,6 +11,7 @@
 #include "database/sqltext.h"
 #include "mainwindow/grids/datagrid.h"
 #include "mainwindow/grids/gridmodel.h"
+#include "mainwindow/grids/recordcheck.h"
 #include "mainwindow/grids/relationtexts.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -115,8 +116,10 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
         if (info->idxField(2).integerValue() > 0)
             keyColumns << info->idxField(1).stringValue();
         // The hidden columns of a virtual table stay out of "*".
-        if (info->idxField(3).integerValue() != 1)
+        if (info->idxField(3).integerValue() != 1) {
             ++target.columns;
+            target.columnNames << info->idxField(1).stringValue();
+        }
     }
 
     target.keyColumns = int(keyColumns.size());
@@ -307,9 +310,36 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
         options.firstColumnIsRowid = isRowid && readsOnlyRecordsOf(target, sql);
     }
 
+    // Rows that keep rowids keep the rest of their records as a digest, read in
+    // the load's own read, so that a write can compare the whole record.
+    std::unique_ptr<UnkeptDigests> digests;
+    if (options.hiddenRowid || options.firstColumnIsRowid) {
+        for (const QString& name : target.columnNames) {
+            if (!target.rowidColumn.isEmpty() && sameName(name, target.rowidColumn))
+                continue;
+            bool kept = false;
+            for (int k = 0; k < shown && !kept; ++k)
+                kept = options.writableColumns[size_t(k)]
+                       && sameName(keep->columnName(first + k), name);
+            if (!kept)
+                options.unkeptColumns << name;
+        }
+    }
+    if (!options.unkeptColumns.isEmpty()) {
+        QStringList columns;
+        for (const QString& name : options.unkeptColumns)
+            columns << columnSql(name);
+        digests = std::make_unique<UnkeptDigests>(db, GetTableWithQuotes(target.table),
+                                                  target.rowidName, columns);
+        options.unkeptDigest = [&digests](qint64 rowid, quint64& digest) {
+            return digests->read(rowid, digest);
+        };
+    }
+
     auto result = std::make_unique<GridResult>();
+    bool digested = true;
     try {
-        result->load(*keep, options);
+        digested = result->load(*keep, options);
     } catch (const std::bad_alloc&) {
         watch.finish();
         result.reset();
@@ -317,10 +347,22 @@ bool WindowDelvorant::loadGrid(DataGrid* grid, const GridTarget& target, const Q
         WindowErrorlog::instance()->ShowMe(this, 7, QStringLiteral("out of memory"), place, sql);
         return false;
     }
+    if (digests)
+        digests->finish();
     watch.finish();
     // A read that failed half way shows nothing of its rows; one the user
     // stopped shows those read until then.
     const bool cancelled = watch.cancelled();
+    if (!digested && !cancelled) {
+        IsNotDatabaseErrorSQlite(db, place, digests->statement());
+        keep.reset();
+        return false;
+    }
+    // Stopped while a digest was read: the statement is ended as well, so that
+    // it keeps no read of the file open (the stop meets its next step).
+    if (!digested)
+        while (keep->moveNext()) {
+        }
     if (!cancelled && !IsNotDatabaseErrorSQlite(db, place, sql))
         return false;
     show(std::move(result));

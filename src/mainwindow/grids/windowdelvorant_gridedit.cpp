@@ -50,43 +50,51 @@ ReadOnlyNote readOnlyNote(const DataGrid* grid, int row, int column, const QStri
 void WindowDelvorant::ListboxDaten_CellGotFocus(DataGrid* grid, int row, int column)
 {
     ListCellOldData = grid->cell(row, column);
+    ListCellOldStored = grid->result().storedCell(row, column);
 }
 
 void WindowDelvorant::ListboxDatenSubrecords_CellGotFocus(DataGrid* grid, int row, int column)
 {
     ListCellOldSubData = grid->cell(row, column);
+    ListCellOldSubStored = grid->result().storedCell(row, column);
 }
 
 void WindowDelvorant::ListboxDaten_CellLostFocus(DataGrid* grid, int row, int column)
 {
-    cellLostFocus(grid, row, column, ListCellOldData, SearchControlSQLdaten(), CurrentTable,
-                  mainTarget_, QStringLiteral("WindowDelvorant.ListboxDaten.CellLostFocus"));
+    cellLostFocus(grid, row, column, ListCellOldData, ListCellOldStored, SearchControlSQLdaten(),
+                  CurrentTable, mainTarget_,
+                  QStringLiteral("WindowDelvorant.ListboxDaten.CellLostFocus"));
 }
 
 void WindowDelvorant::ListboxDatenSubrecords_CellLostFocus(DataGrid* grid, int row, int column)
 {
-    cellLostFocus(grid, row, column, ListCellOldSubData, SearchControlSQLsubdaten(), CurrentSubTable,
-                  subTarget_, QStringLiteral("WindowDelvorant.ListboxDatenSubrecords.CellLostFocus"));
+    cellLostFocus(grid, row, column, ListCellOldSubData, ListCellOldSubStored,
+                  SearchControlSQLsubdaten(), CurrentSubTable, subTarget_,
+                  QStringLiteral("WindowDelvorant.ListboxDatenSubrecords.CellLostFocus"));
 }
 
 void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const QString& old,
+                                    const GridResult::StoredCell& oldStored,
                                     MySearchControl* sqlField, const QString& table,
                                     const GridTarget& loaded, const QString& place)
 {
     const QString text = grid->cell(row, column);
     if (text == old)
         return;
-    // A refused text goes at once and the cell shows what its record holds; the
-    // note follows once the editor is gone.
+    // A refused text goes at once and the cell shows what its record holds, as
+    // stored; the note follows once the editor is gone.
+    const auto restore = [grid, row, column, &oldStored] {
+        grid->gridModel()->restoreCell(row, column, oldStored);
+    };
     if (!sqlField->Suchtext().contains(table, Qt::CaseInsensitive)) {
-        grid->setCell(row, column, old);
+        restore();
         afterEditorClosed([this] {
             ModuleGlobal::ALERT(this, QStringLiteral("Table not in SQL query!"), QString());
         });
         return;
     }
     if (GridTexts::isSizePlaceholder(old)) {
-        grid->setCell(row, column, old);
+        restore();
         afterEditorClosed([this, old] {
             ModuleGlobal::ALERT(this, QStringLiteral("You can not change this cell!"), old);
         });
@@ -96,16 +104,17 @@ void WindowDelvorant::cellLostFocus(DataGrid* grid, int row, int column, const Q
     // for another table are never written into this one), or a column that is
     // not the table's own: a write would change the wrong value or none.
     if (!loaded.hasRowid || !sameName(loaded.table, table) || !grid->isCellEditable(row, column)) {
-        grid->setCell(row, column, old);
+        restore();
         const ReadOnlyNote note = readOnlyNote(grid, row, column, withoutRowidExplanation(grid));
         afterEditorClosed([this, note] { ModuleGlobal::ALERT(this, note.text, note.explanation); });
         return;
     }
-    writeCell(grid, row, column, old, table, loaded, place);
+    writeCell(grid, row, column, oldStored, table, loaded, place);
 }
 
-void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QString& old,
-                                const QString& table, const GridTarget& loaded, const QString& place)
+void WindowDelvorant::writeCell(DataGrid* grid, int row, int column,
+                                const GridResult::StoredCell& old, const QString& table,
+                                const GridTarget& loaded, const QString& place)
 {
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const GridResult& result = grid->result();
@@ -120,35 +129,45 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QStri
     // the user's: no other connection can change it in between.
     WriteScope scope(db, QStringLiteral("delvorant_edit"));
     scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, place, statement); };
+    const auto restore = [grid, row, column, &old] {
+        grid->gridModel()->restoreCell(row, column, old);
+    };
     if (!scope.begin()) {
-        grid->setCell(row, column, old);
+        restore();
         return;
     }
-    RecordCheck check(db, result, tableSql, loaded.rowidName, loaded.rowidColumn,
+    RecordCheck check(db, result, table, tableSql, loaded.rowidName, loaded.rowidColumn,
                       [this](const QString& name) { return columnSql(name); });
     const RecordCheck::Found found = check.check(row, column, old);
     if (found != RecordCheck::Found::Same) {
         if (found == RecordCheck::Found::Failed)
             IsNotDatabaseErrorSQlite(db, place, check.statement());
         scope.rollback();
-        grid->setCell(row, column, old);
-        if (found != RecordCheck::Found::Failed)
-            afterEditorClosed([this] {
+        restore();
+        const QString notDone = QStringLiteral("Nothing was written.");
+        if (found == RecordCheck::Found::TableChanged)
+            afterEditorClosed([this, notDone] {
+                reloadShownGrids();
+                ModuleGlobal::ALERT(this, GridTexts::changedTableNote(),
+                                    GridTexts::changedTableExplanation(notDone));
+            });
+        else if (found != RecordCheck::Found::Failed)
+            afterEditorClosed([this, notDone] {
                 reloadShownGrids();
                 ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(true),
-                                    GridTexts::changedRecordExplanation(
-                                        QStringLiteral("Nothing was written.")));
+                                    GridTexts::changedRecordExplanation(notDone));
             });
         return;
     }
 
+    const qint64 changesBefore = db.totalChanges();
     db.sqlExecuteSingle(sql);
     if (!IsNotDatabaseErrorSQlite(db, place, sql)) {
         // The record keeps its value, and so does the cell. A refusal with
         // ROLLBACK within the user's transaction has ended that transaction.
         const bool usersTransactionLost = scope.lost() && scope.nested();
         scope.rollback();
-        grid->setCell(row, column, old);
+        restore();
         if (usersTransactionLost)
             afterEditorClosed([this] {
                 const QString action = QStringLiteral("edit");
@@ -160,8 +179,16 @@ void WindowDelvorant::writeCell(DataGrid* grid, int row, int column, const QStri
     }
     // A trigger's RAISE(IGNORE) changes no record: it keeps its value.
     const bool written = db.changes() > 0;
-    if (!scope.commit() || !written) {
-        grid->setCell(row, column, old);
+    // Records that triggers or foreign-key actions changed besides this one.
+    const bool othersChanged = db.totalChanges() - changesBefore > db.changes();
+    const bool committed = scope.commit();
+    // Rows of either grid may show such records as they were: both grids are
+    // loaded again, so that the next edit is checked against what the file
+    // holds, not refused as a change of another program.
+    if (committed && othersChanged)
+        afterEditorClosed([this] { reloadShownGrids(); });
+    if (!committed || !written) {
+        restore();
         return;
     }
 

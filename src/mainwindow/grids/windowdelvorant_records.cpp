@@ -86,7 +86,8 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
         scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, place, statement); };
         if (!scope.begin())
             return;
-        RecordCheck check(db, result, table, mainTarget_.rowidName, mainTarget_.rowidColumn,
+        RecordCheck check(db, result, CurrentTable, table, mainTarget_.rowidName,
+                          mainTarget_.rowidColumn,
                           [this](const QString& name) { return columnSql(name); });
         const RecordCheck::Found found = check.checkRows(std::vector<int>(todo.begin(), todo.end()));
         if (found != RecordCheck::Found::Same) {
@@ -96,9 +97,13 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
                 return;
             }
             reloadShownGrids();
-            ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
-                                GridTexts::changedRecordExplanation(
-                                    QStringLiteral("No record was deleted.")));
+            const QString notDone = QStringLiteral("No record was deleted.");
+            if (found == RecordCheck::Found::TableChanged)
+                ModuleGlobal::ALERT(this, GridTexts::changedTableNote(),
+                                    GridTexts::changedTableExplanation(notDone));
+            else
+                ModuleGlobal::ALERT(this, GridTexts::changedRecordNote(false),
+                                    GridTexts::changedRecordExplanation(notDone));
             return;
         }
 
