@@ -195,7 +195,9 @@ public:
     // after it refuses the whole text (SQLITE_ERROR) and runs nothing. The
     // statements are told apart by the text's tokens (SqlText::firstStatementEnd):
     // nothing after the first one is handed to the engine, not even to be
-    // prepared, which would already carry out a key pragma.
+    // prepared, which would already carry out a key pragma. The engine's own
+    // reading of that first statement decides as well: should it end the
+    // statement before the tokens do, nothing runs either.
     bool sqlExecuteSingle(const QString& sql);
     // Table dump and grid reloads: whether the text holds exactly one statement
     // that answers rows and changes nothing (the engine's own read-only judgement,
@@ -287,6 +289,10 @@ private:
     bool copyPages(SQLiteDatabase& target, qint64& objects);
     bool reopenAfterReplace();
     bool keepConnectedAfterFailure();
+    // Runs the statements of the text in order, as the engine reads them; with
+    // `onlyOne`, a text in which the engine finds more than one statement runs
+    // nothing and fails.
+    bool runStatements(const QString& sql, const QVariantList& params, bool onlyOne);
 
     std::shared_ptr<sqlitelayer::Connection> conn_;
     QString file_;
