@@ -103,13 +103,18 @@ bool actsWhilePrepared(const char* pragma)
 
 // The authorizer of every connection: it refuses transaction statements while
 // they are refused (the engine reports END as COMMIT), and, while a statement is
-// prepared only to be looked at, the pragmas that would act meanwhile.
+// prepared only to be looked at or while they are refused, the pragmas that
+// would act meanwhile.
 int authorize(void* context, int action, const char* operation, const char*, const char*,
               const char*)
 {
     auto* conn = static_cast<Connection*>(context);
     if (action == SQLITE_PRAGMA && conn->lookingOnly && actsWhilePrepared(operation)) {
         conn->refusedLook = true;
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_PRAGMA && conn->refuseKeyPragmas && actsWhilePrepared(operation)) {
+        conn->refusedKeyPragma = QByteArray(operation);
         return SQLITE_DENY;
     }
     if (action != SQLITE_TRANSACTION || !conn->refuseTransactions)
@@ -239,6 +244,12 @@ void Connection::setErrorFromHandle(int code)
         message = what + QStringLiteral(" is not allowed here: the statements run as one "
                                         "transaction, all or nothing");
         refusedTransaction.clear();
+    }
+    if (primary == SQLITE_AUTH && !refusedKeyPragma.isEmpty()) {
+        message = QStringLiteral("PRAGMA ") + QString::fromUtf8(refusedKeyPragma)
+                  + QStringLiteral(" is not allowed here: the file's key and cipher settings "
+                                   "change only through Encrypt and Decrypt");
+        refusedKeyPragma.clear();
     }
     setError(primary, message);
 }
@@ -436,6 +447,12 @@ void SQLiteDatabase::setTransactionStatementsRefused(bool refuse)
 {
     conn_->refuseTransactions = refuse;
     conn_->refusedTransaction.clear();
+}
+
+void SQLiteDatabase::setKeyPragmasRefused(bool refuse)
+{
+    conn_->refuseKeyPragmas = refuse;
+    conn_->refusedKeyPragma.clear();
 }
 
 bool SQLiteDatabase::setMultiUser(bool on)

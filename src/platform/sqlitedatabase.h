@@ -42,6 +42,10 @@ struct Connection
     // while they are prepared are refused, and refusedLook tells that one was.
     bool lookingOnly = false;
     bool refusedLook = false;
+    // While set, those pragmas are refused when they are prepared; the name of
+    // the last one refused.
+    bool refuseKeyPragmas = false;
+    QByteArray refusedKeyPragma;
     // Table copy: asked every so many engine steps while set; answering true
     // interrupts the running statement.
     std::function<bool()> progress;
@@ -242,6 +246,12 @@ public:
     // transaction of their own switch it on for that text, so that the text
     // cannot commit part of itself or end the transaction early.
     void setTransactionStatementsRefused(bool refuse);
+    // While on, a pragma that SQLCipher carries out while it is prepared (key,
+    // rekey and the cipher settings) fails when it is prepared, with SQLITE_AUTH
+    // and a message that names it, before it can act. Callers that run a text
+    // typed for another purpose switch it on for that text: the key of the file
+    // changes only through the program's own commands.
+    void setKeyPragmasRefused(bool refuse);
 
     // Table copy: attaches the database file of `source` to this connection under
     // `alias` (a plain identifier), opened with the key `source` was opened with
