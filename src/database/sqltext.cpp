@@ -137,4 +137,45 @@ qsizetype firstStatementEnd(const QString& sql)
     return sql.size();
 }
 
+bool holdsNoStatement(const QString& sql)
+{
+    for (const SqlTokens::Token& token : SqlTokens::tokens(sql))
+        if (token.kind != SqlTokens::Kind::Semicolon)
+            return false;
+    return true;
+}
+
+QString firstStatement(const QString& sql)
+{
+    using SqlTokens::Kind;
+    const QList<SqlTokens::Token> t = SqlTokens::tokens(sql.left(firstStatementEnd(sql)));
+    qsizetype from = 0;
+    qsizetype to = t.size();
+    while (from < to && t.at(from).kind == Kind::Semicolon)
+        ++from;
+    while (to > from && t.at(to - 1).kind == Kind::Semicolon)
+        --to;
+    if (from == to)
+        return QString();
+    const qsizetype start = t.at(from).start;
+    return sql.mid(start, t.at(to - 1).start + t.at(to - 1).length - start);
+}
+
+bool holdsKeywords(const QString& sql, std::initializer_list<const char*> keywords)
+{
+    const QList<SqlTokens::Token> t = SqlTokens::tokens(sql.left(firstStatementEnd(sql)));
+    const qsizetype count = qsizetype(keywords.size());
+    for (qsizetype i = 0; i + count <= t.size(); ++i) {
+        qsizetype k = 0;
+        for (const char* keyword : keywords) {
+            if (!SqlTokens::isWord(sql, t.at(i + k), keyword))
+                break;
+            ++k;
+        }
+        if (k == count)
+            return true;
+    }
+    return false;
+}
+
 } // namespace SqlText

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 // The rules that turn names and values into SQL text, and read a statement text
 // without handing it to the engine: plain functions of values that every
@@ -45,8 +46,25 @@ bool isColumnType(const QString& type);
 // Where the first statement of a text ends, read as the engine reads it but
 // without handing the text to it: just after the semicolon that ends the
 // statement, or the text's length when none does. Semicolons inside strings,
-// quoted names and comments end nothing, nor do those between BEGIN and END
-// of a CREATE TRIGGER. Semicolons before the first statement belong to it.
+// quoted names, comments and Tcl-style parameters ($name(...)) end nothing, nor
+// do those between BEGIN and END of a CREATE TRIGGER. Semicolons before the
+// first statement belong to it.
 qsizetype firstStatementEnd(const QString& sql);
+
+// Whether the text holds nothing but blanks, comments and semicolons, read as
+// the engine reads them: handed to the engine, it would run no statement.
+bool holdsNoStatement(const QString& sql);
+
+// The first statement of the text (firstStatementEnd) from its first token to
+// its last: without the semicolons before and after it, and without the blanks
+// and comments around it. Empty when the text holds no statement. The engine
+// reads only this much of a stored schema text; whatever a file stores after it
+// is never part of the object.
+QString firstStatement(const QString& sql);
+
+// Whether the first statement of the text holds the keywords as words one right
+// after the other (blanks and comments may stand between them), in any letter
+// case; words inside strings, quoted names and comments do not count.
+bool holdsKeywords(const QString& sql, std::initializer_list<const char*> keywords);
 
 } // namespace SqlText

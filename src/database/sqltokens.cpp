@@ -4,10 +4,16 @@ namespace SqlTokens {
 
 namespace {
 
-bool isBlank(QChar c)
+// A run of blanks begins with a space, tab, line feed, form feed or carriage
+// return, as in the engine's tokenizer; once begun it takes in vertical tabs too.
+// A vertical tab anywhere else is a character of its own, which the engine
+// refuses, and no blank.
+bool startsBlank(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
+
+bool continuesBlank(QChar c) { return startsBlank(c) || c == u'\v'; }
 
 // The engine's identifier characters: ASCII letters and digits, "_", "$", and
 // every character beyond ASCII.
@@ -18,12 +24,20 @@ bool isWordChar(QChar c)
            || u == u'_' || u == u'$' || u >= 0x80;
 }
 
+// The engine stops reading a text at its first NUL: no token, string or comment
+// runs past one.
+qsizetype nulOrEnd(const QString& sql, qsizetype from, qsizetype end)
+{
+    const qsizetype nul = sql.indexOf(QChar(0), from);
+    return nul >= 0 && nul < end ? nul : end;
+}
+
 // The end of a quoted token that starts at `i` and closes with `close`; a
 // doubled closing character stands for itself except inside [ ]. -1 when the
 // text ends first.
 qsizetype quotedEnd(const QString& sql, qsizetype i, QChar close, bool doubles)
 {
-    const qsizetype n = sql.size();
+    const qsizetype n = nulOrEnd(sql, i + 1, sql.size());
     for (qsizetype j = i + 1; j < n; ++j) {
         if (sql.at(j) != close)
             continue;
@@ -36,6 +50,40 @@ qsizetype quotedEnd(const QString& sql, qsizetype i, QChar close, bool doubles)
     return -1;
 }
 
+// The end of a parameter that starts at `i` with "$", "@", ":" or "#", read as
+// the engine reads it: identifier characters and "::" pairs, and after at least
+// one identifier character a Tcl-style "(...)" that runs to the first ")" or
+// blank, whatever stands between (quotes and semicolons included). `named` tells
+// whether it holds a name at all; `closed` is false for a "(" that no ")" closes.
+qsizetype parameterEnd(const QString& sql, qsizetype i, bool* named, bool* closed)
+{
+    const qsizetype n = sql.size();
+    qsizetype idChars = 0;
+    qsizetype j = i + 1;
+    while (j < n && sql.at(j) != QChar(0)) {
+        const QChar c = sql.at(j);
+        if (isWordChar(c)) {
+            ++idChars;
+            ++j;
+        } else if (c == u'(' && idChars > 0) {
+            ++j;
+            while (j < n && sql.at(j) != QChar(0) && !continuesBlank(sql.at(j)) && sql.at(j) != u')')
+                ++j;
+            if (j < n && sql.at(j) == u')')
+                ++j;
+            else
+                *closed = false;
+            break;
+        } else if (c == u':' && j + 1 < n && sql.at(j + 1) == u':') {
+            j += 2;
+        } else {
+            break;
+        }
+    }
+    *named = idChars > 0;
+    return j;
+}
+
 } // namespace
 
 QList<Token> tokens(const QString& sql)
@@ -46,20 +94,29 @@ QList<Token> tokens(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
-        if (isBlank(c)) {
+        if (startsBlank(c)) {
+            while (i < n && continuesBlank(sql.at(i)))
+                ++i;
             spaced = true;
+            continue;
+        }
+        // A byte order mark where a token could begin is a blank to the engine.
+        if (c == QChar(0xFEFF)) {
             ++i;
-            continue;
-        }
-        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
             spaced = true;
             continue;
         }
-        if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
+        // A line comment ends before its line break, which then begins a blank.
+        if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            const qsizetype lineEnd = sql.indexOf(QLatin1Char('\n'), i);
+            i = nulOrEnd(sql, i, lineEnd < 0 ? n : lineEnd);
+            spaced = true;
+            continue;
+        }
+        // "/*" is a comment only when something follows it.
+        if (c == u'/' && i + 2 < n && sql.at(i + 1) == u'*' && sql.at(i + 2) != QChar(0)) {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = nulOrEnd(sql, i + 2, close < 0 ? n : close + 2);
             spaced = true;
             continue;
         }
@@ -77,6 +134,14 @@ QList<Token> tokens(const QString& sql)
         } else if (c == u'[') {
             t.kind = Kind::QuotedName;
             end = quotedEnd(sql, i, QLatin1Char(']'), false);
+        } else if (c == u'$' || c == u'@' || c == u':' || c == u'#') {
+            bool named = false;
+            end = parameterEnd(sql, i, &named, &t.closed);
+            t.kind = named ? Kind::Parameter : Kind::Other;
+        } else if (c == u'?') {
+            t.kind = Kind::Parameter;
+            while (end < n && sql.at(end) >= u'0' && sql.at(end) <= u'9')
+                ++end;
         } else if (isWordChar(c)) {
             t.kind = Kind::Word;
             while (end < n && isWordChar(sql.at(end)))
@@ -91,7 +156,7 @@ QList<Token> tokens(const QString& sql)
             t.kind = Kind::Semicolon;
         }
         if (end < 0) {
-            end = n;
+            end = nulOrEnd(sql, i + 1, n);
             t.closed = false;
         }
         t.length = end - i;
@@ -157,9 +222,8 @@ bool isSingleName(const QString& sql)
         return false;
     if (t.first().kind == Kind::QuotedName)
         return t.first().closed;
-    // A word beginning with a digit is a number, one beginning with "$" a parameter.
-    const QChar c = sql.at(0);
-    return t.first().kind == Kind::Word && !c.isDigit() && c != u'$';
+    // A word beginning with a digit is a number.
+    return t.first().kind == Kind::Word && !sql.at(0).isDigit();
 }
 
 } // namespace SqlTokens

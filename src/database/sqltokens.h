@@ -3,15 +3,20 @@
 #include <QList>
 #include <QString>
 
-// SQL text cut into tokens as the engine's tokenizer cuts it, as far as the
-// program reads stored definitions back: strings, quoted names, words,
-// parentheses, commas and semicolons are told apart, blanks and comments are
-// dropped, and every other character is a token of its own. Plain functions of
-// values.
+// SQL text cut into tokens as the engine's tokenizer cuts it: where a token,
+// string, quoted name, parameter or comment begins and ends agrees with the
+// engine, so that a semicolon ends a statement here exactly where it does there.
+// Strings, quoted names, parameters, words, parentheses, commas and semicolons
+// are told apart, blanks and comments are dropped, and every other character is
+// a token of its own. The engine stops reading at a NUL character: no string,
+// comment or parameter runs past one, and the NUL is a token of its own. Plain
+// functions of values.
 namespace SqlTokens {
 
 enum class Kind {
     Word,       // letters, digits, "_", "$" and every character above ASCII
+    Parameter,  // ?, ?NNN, and $name, @name, :name, #name, also in the Tcl form
+                // $name(...), which runs to the first ")" or blank
     QuotedName, // "name", [name] or `name`
     String,     // 'text'
     Open,       // (
@@ -28,12 +33,13 @@ struct Token
     qsizetype length = 0;
     // Blanks or a comment stand between this token and the one before it.
     bool spaced = false;
-    // False for a string or quoted name that the text ends before it closes.
+    // False for a string, quoted name or Tcl-style parameter that the text ends
+    // before it closes.
     bool closed = true;
 };
 
 // Every token of the text, in order. A string, quoted name or comment that is
-// not closed runs to the end of the text.
+// not closed runs to the end of the text, or to its first NUL.
 QList<Token> tokens(const QString& sql);
 
 // The text of a token.
@@ -56,7 +62,8 @@ bool isWord(const QString& sql, const Token& token, const char* keyword);
 qsizetype closing(const QList<Token>& tokens, qsizetype open);
 
 // Whether the text is exactly one name token and nothing else: a word that
-// begins with neither a digit nor "$", or a closed quoted name. After DEFAULT
+// does not begin with a digit (one beginning with "$" is a parameter), or a
+// closed quoted name. After DEFAULT
 // the engine reads such a name as a text constant.
 bool isSingleName(const QString& sql);
 

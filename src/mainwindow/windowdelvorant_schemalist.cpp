@@ -2,6 +2,7 @@
 
 #include "app/helpers.h"
 #include "controls/classbuttons.h"
+#include "database/sqltext.h"
 #include "mainwindow/roundrectangle.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/schemalisttexts.h"
@@ -108,9 +109,12 @@ void WindowDelvorant::ListboxTabellen_DoubleClick()
     const QString name = list->cell(row, 0);
     if (sameText(list->cell(row, 30), "View")) {
         // A view row never expands; one missing from the view list does nothing.
+        // The editor gets the view's own statement, all the engine reads of its
+        // stored text: whatever a file stores after it never reaches the editor,
+        // whose text is run as it stands.
         const int i = ArrayViewName.indexOf(name);
         if (i > 0)
-            WindowView::ShowMe(this, ArrayViewSQL.at(i), name);
+            WindowView::ShowMe(this, SqlText::firstStatement(ArrayViewSQL.at(i)), name);
         return;
     }
     if (ArrayTriggerTablename.contains(name)) {

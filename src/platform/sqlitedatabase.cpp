@@ -64,23 +64,7 @@ void silenceCipherLog(sqlite3* db)
 // comments, read as the engine reads them.
 bool onlyBlanks(const char* p, const char* end)
 {
-    while (p < end) {
-        const char c = *p;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ';') {
-            ++p;
-        } else if (c == '-' && p + 1 < end && p[1] == '-') {
-            while (p < end && *p != '\n')
-                ++p;
-        } else if (c == '/' && p + 1 < end && p[1] == '*') {
-            p += 2;
-            while (p < end && !(*p == '*' && p + 1 < end && p[1] == '/'))
-                ++p;
-            p = p < end ? p + 2 : end;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return SqlText::holdsNoStatement(QString::fromUtf8(p, end - p));
 }
 
 // The engine stops reading a statement text at a NUL character: what follows it
@@ -88,6 +72,8 @@ bool onlyBlanks(const char* p, const char* end)
 const QString kNulInText = QStringLiteral(
     "the statement text holds a NUL character (U+0000) outside a string, where the engine "
     "stops reading");
+
+const QString kMoreThanOne = QStringLiteral("more than one statement");
 
 // Whether a failure comes from statements still running on the connection.
 bool blockedByOpenStatements(sqlite3* db, int rc)
@@ -117,13 +103,18 @@ bool actsWhilePrepared(const char* pragma)
 
 // The authorizer of every connection: it refuses transaction statements while
 // they are refused (the engine reports END as COMMIT), and, while a statement is
-// prepared only to be looked at, the pragmas that would act meanwhile.
+// prepared only to be looked at or while they are refused, the pragmas that
+// would act meanwhile.
 int authorize(void* context, int action, const char* operation, const char*, const char*,
               const char*)
 {
     auto* conn = static_cast<Connection*>(context);
     if (action == SQLITE_PRAGMA && conn->lookingOnly && actsWhilePrepared(operation)) {
         conn->refusedLook = true;
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_PRAGMA && conn->refuseKeyPragmas && actsWhilePrepared(operation)) {
+        conn->refusedKeyPragma = QByteArray(operation);
         return SQLITE_DENY;
     }
     if (action != SQLITE_TRANSACTION || !conn->refuseTransactions)
@@ -253,6 +244,12 @@ void Connection::setErrorFromHandle(int code)
         message = what + QStringLiteral(" is not allowed here: the statements run as one "
                                         "transaction, all or nothing");
         refusedTransaction.clear();
+    }
+    if (primary == SQLITE_AUTH && !refusedKeyPragma.isEmpty()) {
+        message = QStringLiteral("PRAGMA ") + QString::fromUtf8(refusedKeyPragma)
+                  + QStringLiteral(" is not allowed here: the file's key and cipher settings "
+                                   "change only through Encrypt and Decrypt");
+        refusedKeyPragma.clear();
     }
     setError(primary, message);
 }
@@ -452,6 +449,12 @@ void SQLiteDatabase::setTransactionStatementsRefused(bool refuse)
     conn_->refusedTransaction.clear();
 }
 
+void SQLiteDatabase::setKeyPragmasRefused(bool refuse)
+{
+    conn_->refuseKeyPragmas = refuse;
+    conn_->refusedKeyPragma.clear();
+}
+
 bool SQLiteDatabase::setMultiUser(bool on)
 {
     if (!conn_->db) {
@@ -527,6 +530,11 @@ RecordSetPtr SQLiteDatabase::selectSQL(const QString& sql, const QVariantList& p
 
 bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
 {
+    return runStatements(sql, params, false);
+}
+
+bool SQLiteDatabase::runStatements(const QString& sql, const QVariantList& params, bool onlyOne)
+{
     if (!conn_->db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
@@ -551,6 +559,13 @@ bool SQLiteDatabase::sqlExecute(const QString& sql, const QVariantList& params)
             }
             tail = next;
             continue;
+        }
+        // The engine's own tail tells whether more than this statement follows;
+        // that statement has not been prepared, and nothing runs.
+        if (onlyOne && !onlyBlanks(next, end)) {
+            sqlite3_finalize(stmt);
+            conn_->setError(SQLITE_ERROR, std::memchr(next, 0, end - next) ? kNulInText : kMoreThanOne);
+            return false;
         }
         if (first && !params.isEmpty() && !bindAll(stmt, params)) {
             conn_->setErrorFromHandle(SQLITE_RANGE);
@@ -623,8 +638,7 @@ bool SQLiteDatabase::isReadOnlyQuery(const QString& sql)
 
 bool SQLiteDatabase::holdsNoStatement(const QString& sql)
 {
-    const QByteArray text = sql.toUtf8();
-    return onlyBlanks(text.constData(), text.constData() + text.size());
+    return SqlText::holdsNoStatement(sql);
 }
 
 bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
@@ -634,14 +648,16 @@ bool SQLiteDatabase::sqlExecuteSingle(const QString& sql)
         return false;
     }
     // What follows the first statement is told from the text's tokens, never
-    // prepared: preparing it would already act on it.
-    const QString rest = sql.mid(SqlText::firstStatementEnd(sql));
+    // prepared: preparing it would already act on it. Only the first statement
+    // goes to the engine, which runs it only when its own reading ends the
+    // statement where the tokens do.
+    const qsizetype first = SqlText::firstStatementEnd(sql);
+    const QString rest = sql.mid(first);
     if (!holdsNoStatement(rest)) {
-        conn_->setError(SQLITE_ERROR, rest.contains(QChar(0)) ? kNulInText
-                                                               : QStringLiteral("more than one statement"));
+        conn_->setError(SQLITE_ERROR, rest.contains(QChar(0)) ? kNulInText : kMoreThanOne);
         return false;
     }
-    return sqlExecute(sql);
+    return runStatements(sql.left(first), {}, true);
 }
 
 bool SQLiteDatabase::commit()

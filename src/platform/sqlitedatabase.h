@@ -42,6 +42,10 @@ struct Connection
     // while they are prepared are refused, and refusedLook tells that one was.
     bool lookingOnly = false;
     bool refusedLook = false;
+    // While set, those pragmas are refused when they are prepared; the name of
+    // the last one refused.
+    bool refuseKeyPragmas = false;
+    QByteArray refusedKeyPragma;
     // Table copy: asked every so many engine steps while set; answering true
     // interrupts the running statement.
     std::function<bool()> progress;
@@ -195,7 +199,9 @@ public:
     // after it refuses the whole text (SQLITE_ERROR) and runs nothing. The
     // statements are told apart by the text's tokens (SqlText::firstStatementEnd):
     // nothing after the first one is handed to the engine, not even to be
-    // prepared, which would already carry out a key pragma.
+    // prepared, which would already carry out a key pragma. The engine's own
+    // reading of that first statement decides as well: should it end the
+    // statement before the tokens do, nothing runs either.
     bool sqlExecuteSingle(const QString& sql);
     // Table dump and grid reloads: whether the text holds exactly one statement
     // that answers rows and changes nothing (the engine's own read-only judgement,
@@ -240,6 +246,12 @@ public:
     // transaction of their own switch it on for that text, so that the text
     // cannot commit part of itself or end the transaction early.
     void setTransactionStatementsRefused(bool refuse);
+    // While on, a pragma that SQLCipher carries out while it is prepared (key,
+    // rekey and the cipher settings) fails when it is prepared, with SQLITE_AUTH
+    // and a message that names it, before it can act. Callers that run a text
+    // typed for another purpose switch it on for that text: the key of the file
+    // changes only through the program's own commands.
+    void setKeyPragmasRefused(bool refuse);
 
     // Table copy: attaches the database file of `source` to this connection under
     // `alias` (a plain identifier), opened with the key `source` was opened with
@@ -287,6 +299,10 @@ private:
     bool copyPages(SQLiteDatabase& target, qint64& objects);
     bool reopenAfterReplace();
     bool keepConnectedAfterFailure();
+    // Runs the statements of the text in order, as the engine reads them; with
+    // `onlyOne`, a text in which the engine finds more than one statement runs
+    // nothing and fails.
+    bool runStatements(const QString& sql, const QVariantList& params, bool onlyOne);
 
     std::shared_ptr<sqlitelayer::Connection> conn_;
     QString file_;

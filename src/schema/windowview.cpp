@@ -3,6 +3,7 @@
 #include "controls/textareacode.h"
 #include "mainwindow/windowdelvorant.h"
 #include "platform/dialogseam.h"
+#include "platform/writescope.h"
 #include "schema/indexviewtexts.h"
 
 #include <QLabel>
@@ -52,9 +53,15 @@ void WindowView::ShowMe(WindowDelvorant* mainWindow, const QString& sql, const Q
 
     // The file is read again once the sheet is gone: should the reopen ask for a
     // key and the user cancel, the main window closes with no sheet left over it.
+    // Within the user's open transaction the schema is read on the connection as
+    // it stands: closing it would throw that transaction away.
     if (dialog.saved_)
-        if (WindowDelvorant* w = dialog.DelvorantWindow())
-            w->DatabaseReload();
+        if (WindowDelvorant* w = dialog.DelvorantWindow()) {
+            if (w->MyDatabaseSQlite->inTransaction())
+                w->DatabaseSchemaRebuild();
+            else
+                w->DatabaseReload();
+        }
 }
 
 void WindowView::PushButton1_Action()
@@ -74,10 +81,16 @@ bool WindowView::saveView(WindowDelvorant& window, const QString& viewName, cons
 {
     SQLiteDatabase& db = *window.MyDatabaseSQlite;
 
-    // Without its transaction the DROP would stand even when the new text fails.
-    const QString begin = QStringLiteral("BEGIN TRANSACTION");
-    db.sqlExecute(begin);
-    if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.Begin"), begin))
+    // The DROP and the text stand or fall together: without that the DROP would
+    // stand even when the new text fails. Within a transaction the user began
+    // (a typed BEGIN) they form a savepoint of it, and the user's COMMIT or
+    // ROLLBACK decides.
+    QString place = QStringLiteral("WindowView.Save.Begin");
+    WriteScope scope(db, QStringLiteral("delvorant_view"));
+    scope.onFailure = [&window, &db, &place](const QString& statement) {
+        window.IsNotDatabaseErrorSQlite(db, place, statement);
+    };
+    if (!scope.begin())
         return false;
 
     if (!viewName.isEmpty()) {
@@ -85,31 +98,30 @@ bool WindowView::saveView(WindowDelvorant& window, const QString& viewName, cons
             viewName, [&window](const QString& n) { return window.GetTableWithQuotes(n); });
         db.sqlExecuteSingle(drop);
         if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.DropView"), drop)) {
-            db.rollback();
+            place = QStringLiteral("WindowView.Save.DropView");
+            scope.rollback();
             return false;
         }
     }
 
-    // The text runs inside the save's transaction: a BEGIN, COMMIT or ROLLBACK of its
-    // own would let the drop stand while the new view fails. It is one statement:
-    // a view's stored text, or the example built from the file's names, can
-    // carry more after its first statement, which the engine ignores when it
-    // reads the schema and would run here.
+    // The typed text may hold several statements (the view and its INSTEAD OF
+    // triggers, which go with a dropped view). It runs inside the scope: a BEGIN,
+    // COMMIT or ROLLBACK of its own would let the drop stand while the new view
+    // fails, and a key or cipher pragma would change the file's key behind the
+    // program's back; both are refused.
     db.setTransactionStatementsRefused(true);
-    db.sqlExecuteSingle(sql);
+    db.setKeyPragmasRefused(true);
+    db.sqlExecute(sql);
+    db.setKeyPragmasRefused(false);
     db.setTransactionStatementsRefused(false);
-    if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.CreateView"), sql)) {
-        db.rollback();
+    place = QStringLiteral("WindowView.Save.CreateView");
+    if (!window.IsNotDatabaseErrorSQlite(db, place, sql)) {
+        scope.rollback();
         return false;
     }
 
-    // A commit that fails leaves the transaction open; it is rolled back so that
-    // the old view stays and nothing reports a save that did not happen.
-    db.commit();
-    if (!window.IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowView.Save.Commit"),
-                                         QStringLiteral("COMMIT"))) {
-        db.rollback();
-        return false;
-    }
-    return true;
+    // A commit that fails leaves nothing open: the scope is undone, so that the
+    // old view stays and nothing reports a save that did not happen.
+    place = QStringLiteral("WindowView.Save.Commit");
+    return scope.commit();
 }

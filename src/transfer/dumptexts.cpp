@@ -1,5 +1,6 @@
 #include "transfer/dumptexts.h"
 
+#include "database/sqltext.h"
 #include "platform/recordset.h"
 
 #include <charconv>
@@ -22,7 +23,10 @@ QString defaultDataQuery(const QString& tableInSql)
 
 QByteArray createEntry(const QString& createText)
 {
-    QString text = createText;
+    // The engine reads only the first statement of a stored text; what a file
+    // stores after it (another statement, a comment that would swallow the
+    // entry's ";") never reaches the dump.
+    QString text = SqlText::firstStatement(createText);
     const QLatin1String create("CREATE TABLE");
     const qsizetype at = text.indexOf(create);
     if (at >= 0)

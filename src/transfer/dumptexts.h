@@ -20,8 +20,9 @@ inline constexpr char kEntryEnd[] = ";\r\n";
 QString schemaQuery();
 // The data query of the whole table, the name already written for SQL.
 QString defaultDataQuery(const QString& tableInSql);
-// The stored CREATE text with its first "CREATE TABLE" made "CREATE TABLE IF NOT
-// EXISTS", then ";" and CR LF; ";" and CR LF alone when there is no text.
+// The first statement of the stored CREATE text (SqlText::firstStatement) with
+// its first "CREATE TABLE" made "CREATE TABLE IF NOT EXISTS", then ";" and CR LF;
+// ";" and CR LF alone when there is no text.
 QByteArray createEntry(const QString& createText);
 // A view's rows are dumped as the rows of a table of the view's name: "CREATE
 // TABLE IF NOT EXISTS <name> (<column>, ...)", ";" and CR LF. The columns carry

@@ -28,6 +28,27 @@ private:
         return rs ? rs->columnName(0) : "error " + db_.errorMessage();
     }
 
+    // The engine's reading of a text: its result code, where it ends the first
+    // statement (in UTF-8 bytes) and whether that holds a statement at all.
+    struct EngineReading
+    {
+        int rc = 0;
+        qsizetype tail = 0;
+        bool statement = false;
+    };
+    EngineReading engineReading(const QString& sql)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        EngineReading out;
+        out.rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()), &stmt, &tail);
+        out.tail = tail ? qsizetype(tail - utf8.constData()) : 0;
+        out.statement = stmt != nullptr;
+        sqlite3_finalize(stmt);
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -185,6 +206,26 @@ private slots:
         QTest::newRow("end as a statement") << "END; SELECT 1" << "END;";
         QTest::newRow("beyond ASCII") << "SELECT 'ä😀'; SELECT 2" << "SELECT 'ä😀';";
         QTest::newRow("string not closed") << "SELECT 'a; b" << "SELECT 'a; b";
+        // A Tcl-style parameter runs to the first ")" or blank: a quote or a
+        // semicolon inside it opens no string and ends no statement.
+        QTest::newRow("parameter holding a quote")
+            << "SELECT $x(') ; DROP TABLE keep ; SELECT 1 --')" << "SELECT $x(') ;";
+        QTest::newRow("parameter holding a semicolon") << "SELECT :a(x;y)" << "SELECT :a(x;y)";
+        QTest::newRow("parameters of every form")
+            << "SELECT @a('), $b::c(;), #d, ?7, ?, :e; SELECT 2" << "SELECT @a('), $b::c(;), #d, ?7, ?, :e;";
+        QTest::newRow("parameter cut by a blank") << "SELECT $a(' b'; x'); SELECT 2"
+                                                  << "SELECT $a(' b'; x');";
+        // A vertical tab is a blank after another blank, and no blank elsewhere.
+        QTest::newRow("vertical tab after a blank")
+            << "CREATE TRIGGER tr1 AFTER DELETE ON t BEGIN SELECT 1; \vEND; DROP TABLE keep;"
+            << "CREATE TRIGGER tr1 AFTER DELETE ON t BEGIN SELECT 1; \vEND;";
+        QTest::newRow("vertical tab after a line comment") << "SELECT 1 -- c\n\v; SELECT 2"
+                                                           << "SELECT 1 -- c\n\v;";
+        QTest::newRow("vertical tab alone") << "SELECT 1;\vSELECT 2" << "SELECT 1;";
+        QTest::newRow("byte order mark")
+            << QString("CREATE TRIGGER tr2 AFTER DELETE ON t BEGIN SELECT 1;") + QChar(0xFEFF)
+                   + "END; DROP TABLE keep;"
+            << QString("CREATE TRIGGER tr2 AFTER DELETE ON t BEGIN SELECT 1;") + QChar(0xFEFF) + "END;";
     }
 
     void firstStatementEnd()
@@ -193,17 +234,105 @@ private slots:
         QFETCH(QString, first);
         const qsizetype end = SqlText::firstStatementEnd(sql);
         QCOMPARE(sql.left(end), first);
-        const QByteArray utf8 = sql.toUtf8();
-        sqlite3_stmt* stmt = nullptr;
-        const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db_.handle(), utf8.constData(), int(utf8.size()), &stmt, &tail);
-        sqlite3_finalize(stmt);
-        if (QByteArray(QTest::currentDataTag()) == "string not closed") {
-            QCOMPARE(rc, SQLITE_ERROR);
+        const EngineReading engine = engineReading(sql);
+        // The engine refuses these texts when it prepares them.
+        const QByteArray tag = QTest::currentDataTag();
+        if (tag == "string not closed" || tag == "parameter cut by a blank") {
+            QCOMPARE(engine.rc, SQLITE_ERROR);
             return;
         }
-        QCOMPARE(rc, SQLITE_OK);
-        QCOMPARE(qsizetype(tail - utf8.constData()), first.toUtf8().size());
+        QCOMPARE(engine.rc, SQLITE_OK);
+        QCOMPARE(engine.tail, first.toUtf8().size());
+    }
+
+    // The first statement alone, as a stored schema text's is read by the
+    // engine, and whether a text holds any statement at all.
+    void firstStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("stored text") << "CREATE TABLE t(x)" << "CREATE TABLE t(x)";
+        QTest::newRow("a second statement after it")
+            << "CREATE TABLE t(x); DROP TABLE victim; --" << "CREATE TABLE t(x)";
+        QTest::newRow("a comment after it") << "CREATE TABLE t(x) -- note" << "CREATE TABLE t(x)";
+        QTest::newRow("comments and semicolons around it")
+            << " ;; /* a */ CREATE VIEW v AS SELECT ';' -- b\n ;; x"
+            << "CREATE VIEW v AS SELECT ';'";
+        QTest::newRow("comments inside it kept") << "CREATE TABLE t(\n x -- ;\n)"
+                                                 << "CREATE TABLE t(\n x -- ;\n)";
+        QTest::newRow("trigger")
+            << "CREATE TRIGGER tr INSTEAD OF INSERT ON v BEGIN SELECT 1; END; PRAGMA rekey='x'"
+            << "CREATE TRIGGER tr INSTEAD OF INSERT ON v BEGIN SELECT 1; END";
+        QTest::newRow("a tail behind a parameter")
+            << "CREATE VIEW v AS SELECT $a(') ; PRAGMA rekey = 'x' ; --')" << "CREATE VIEW v AS SELECT $a(')";
+        QTest::newRow("none") << " ; -- nothing\n" << "";
+    }
+
+    void firstStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, first);
+        QCOMPARE(SqlText::firstStatement(sql), first);
+        QCOMPARE(SqlText::holdsNoStatement(sql), first.isEmpty());
+    }
+
+    // Blanks, comments and semicolons hold no statement; a vertical tab only
+    // within blanks, a byte order mark where a token could begin.
+    void holdsNoStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("none");
+        QTest::newRow("empty") << "" << true;
+        QTest::newRow("blanks and semicolons") << " \t\r\n\f ; ;" << true;
+        QTest::newRow("comments") << "-- a\n/* b */ -- c" << true;
+        QTest::newRow("vertical tab after a blank") << " \v\v ;" << true;
+        QTest::newRow("vertical tab after a line comment") << "-- a\n\v" << true;
+        QTest::newRow("vertical tab first") << "\v" << false;
+        QTest::newRow("vertical tab after a block comment") << "/* a */\v" << false;
+        QTest::newRow("byte order mark") << QString(QChar(0xFEFF)) + " ;" << true;
+        QTest::newRow("a slash and a star at the end") << " /*" << false;
+        QTest::newRow("NUL") << QString(QChar(0)) << false;
+        QTest::newRow("NUL inside a comment") << "/* a " + QString(QChar(0)) + " */" << false;
+        QTest::newRow("a word") << "; x" << false;
+    }
+
+    void holdsNoStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, none);
+        QCOMPARE(SqlText::holdsNoStatement(sql), none);
+        // The engine agrees wherever it reads the whole text (up to a NUL it
+        // stops reading).
+        if (sql.contains(QChar(0)))
+            return;
+        const EngineReading engine = engineReading(sql);
+        QCOMPARE(engine.rc == SQLITE_OK && !engine.statement && engine.tail == sql.toUtf8().size(), none);
+    }
+
+    // The words of a statement, not its raw text: "group by" in a string, a
+    // quoted name or a comment is no GROUP BY; one with a comment between its
+    // words is.
+    void holdsKeywords_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("group by") << "SELECT a FROM t GROUP BY a" << true;
+        QTest::newRow("lower case, line break") << "select a from t group\nby a" << true;
+        QTest::newRow("comment between") << "SELECT a FROM t GROUP/* x */BY a" << true;
+        QTest::newRow("in a string") << "SELECT a FROM t WHERE b = 'group by'" << false;
+        QTest::newRow("in a quoted name") << "SELECT \"group by\" FROM t" << false;
+        QTest::newRow("in a comment") << "SELECT a FROM t -- group by a" << false;
+        QTest::newRow("in a block comment") << "SELECT a /* GROUP BY */ FROM t" << false;
+        QTest::newRow("after the first statement") << "SELECT a FROM t; SELECT a FROM t GROUP BY a"
+                                                   << false;
+        QTest::newRow("other words") << "SELECT a FROM t ORDER BY a" << false;
+    }
+
+    void holdsKeywords()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, grouped);
+        QCOMPARE(SqlText::holdsKeywords(sql, {"GROUP", "BY"}), grouped);
     }
 };
 

@@ -557,6 +557,65 @@ private slots:
         QTest::newRow("read-only: migration") << "readonly" << key << "PRAGMA cipher_migrate";
         QTest::newRow("read-only: rekey after a statement")
             << "readonly" << key << "SELECT 1; PRAGMA rekey = 'other'";
+        // The engine reads a Tcl-style parameter to the first ")" or blank, and a
+        // vertical tab after a blank as a blank: the statement ends before the
+        // pragma.
+        QTest::newRow("single: rekey behind a parameter")
+            << "single" << key << "SELECT $a(') ; PRAGMA rekey = 'other' ; SELECT '";
+        QTest::newRow("single: rekey behind a vertical tab")
+            << "single" << key
+            << "CREATE TRIGGER tr AFTER DELETE ON t BEGIN SELECT 1; \vEND; PRAGMA rekey = 'other';";
+        QTest::newRow("read-only: rekey behind a parameter")
+            << "readonly" << key << "SELECT $a(') ; PRAGMA rekey = 'other' ; SELECT '";
+    }
+
+    // One statement as the engine reads it: a second one hidden from a reading
+    // of the text that differs from the engine's runs nothing and leaves the
+    // table keep; one statement that such a reading would take for two runs.
+    void singleStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("a quote in a parameter")
+            << "SELECT $x(') ; DROP TABLE keep ; SELECT 1 --')" << false;
+        QTest::newRow("a quote in an @ parameter") << "SELECT @x(') ; DROP TABLE keep ; SELECT '" << false;
+        QTest::newRow("a vertical tab before END")
+            << "CREATE TRIGGER tr1 AFTER DELETE ON t BEGIN SELECT 1; \vEND; DROP TABLE keep;" << false;
+        QTest::newRow("a byte order mark before END")
+            << QString("CREATE TRIGGER tr1 AFTER DELETE ON t BEGIN SELECT 1;") + QChar(0xFEFF)
+                   + "END; DROP TABLE keep;"
+            << false;
+        QTest::newRow("plain second statement") << "SELECT 1; DROP TABLE keep" << false;
+        QTest::newRow("a semicolon in a parameter") << "SELECT :a(x;y)" << true;
+        QTest::newRow("ordinary statement") << "INSERT INTO t (name) VALUES ('delta')" << true;
+        QTest::newRow("semicolons in strings and comments")
+            << "INSERT INTO t (name) VALUES ('a;b') /* ; */ -- ;\n;" << true;
+        QTest::newRow("trigger") << "CREATE TRIGGER tr2 AFTER DELETE ON t BEGIN SELECT ';'; "
+                                    "DELETE FROM keep WHERE 0; END;"
+                                 << true;
+        QTest::newRow("vertical tab within blanks") << "SELECT 1 ; \v" << true;
+    }
+
+    void singleStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, ran);
+        const QString file = path("single.sqlite");
+        QFile::remove(file);
+        makeSample(file, QString());
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        QVERIFY(db.connect());
+        QVERIFY(db.sqlExecute("CREATE TABLE keep (k); INSERT INTO keep VALUES (1)"));
+        QCOMPARE(db.sqlExecuteSingle(sql), ran);
+        QCOMPARE(db.error(), !ran);
+        if (!ran)
+            QVERIFY2(db.errorMessage().contains("more than one statement"), qPrintable(db.errorMessage()));
+        RecordSetPtr rs = db.selectSQL("SELECT count(*) FROM keep");
+        QVERIFY2(rs, qPrintable(db.errorMessage()));
+        QCOMPARE(rs->idxField(1).stringValue(), QStringLiteral("1"));
+        rs.reset();
+        db.close();
     }
 
     void lookingRunsNothing()

@@ -126,11 +126,10 @@ private slots:
         QTest::newRow("text commits early") << "v_orders"
                                             << "COMMIT; CREATE VIEW v_orders AS SELEKT 1"
                                             << "WindowView.Save.CreateView";
-        // A view's text as a file can store it: the engine reads the first
-        // statement when it opens the file and ignores the rest.
-        QTest::newRow("a second statement after the view") << "v_orders"
-                                                          << "CREATE VIEW v_orders AS SELECT 1; DROP TABLE Orders"
-                                                          << "WindowView.Save.CreateView";
+        // A later statement of the text fails: the view and the drop go back.
+        QTest::newRow("a later statement fails") << "v_orders"
+                                                 << "CREATE VIEW v_orders AS SELECT 1; DROP TABLE Nowhere"
+                                                 << "WindowView.Save.CreateView";
     }
     void failures()
     {
@@ -155,15 +154,16 @@ private slots:
     }
 
     // A view's stored text that carries a key pragma after the view (written
-    // with writable_schema), opened in the editor and saved unchanged: the save
-    // is refused and logged, and nothing after the view runs, not even while the
-    // text is looked at. The file keeps its key and the connection its use.
+    // with writable_schema; the engine reads only the view): the editor opens
+    // with the view's own statement alone, and saving it unchanged runs nothing
+    // of the rest. The file keeps its key and the view its rows.
     void craftedViewTextRunsNothing_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("hidden");
-        QTest::newRow("rekey in an encrypted file") << "schluessel" << "PRAGMA rekey='pwned'";
-        QTest::newRow("key in a plain file") << QString() << "PRAGMA key='pwned'";
+        QTest::newRow("rekey in an encrypted file") << "schluessel" << "; PRAGMA rekey='pwned'";
+        QTest::newRow("key in a plain file") << QString() << "; PRAGMA key='pwned'";
+        QTest::newRow("a comment and a drop") << QString() << " -- note\n; DROP TABLE Orders";
     }
     void craftedViewTextRunsNothing()
     {
@@ -177,12 +177,11 @@ private slots:
             db.setEncryptionKey(key);
             QVERIFY(db.connect());
             QVERIFY(db.sqlExecute("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = sql || "
-                                  + SqlText::literal("; " + hidden)
+                                  + SqlText::literal(hidden)
                                   + " WHERE name = 'v_orders'; PRAGMA writable_schema = OFF"));
             db.close();
         }
-        const QString before = views(file, key);
-        QVERIFY(before.contains(hidden));
+        QVERIFY(views(file, key).contains(hidden));
         WindowDelvorant w;
         if (!key.isEmpty())
             answerPassword(*seam, key, "OK", "Cancel");
@@ -192,35 +191,129 @@ private slots:
         w.schemaList()->setListIndex(rowNamed(w.schemaList(), "v_orders"));
         const int errors = errorLogCount();
         w.ListboxTabellen_DoubleClick();
-        QCOMPARE(shown, "CREATE VIEW v_orders AS SELECT id FROM Orders; " + hidden);
+        const QString own = "CREATE VIEW v_orders AS SELECT id FROM Orders";
+        QCOMPARE(shown, own);
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(w.MyDatabaseSQlite->isConnected());
+        QCOMPARE(firstColumn(*w.MyDatabaseSQlite, "SELECT count(*) FROM v_orders"), QString("2"));
+        w.MyDatabaseSQlite->close();
+        QVERIFY(views(file, key).endsWith(",v_orders=" + own));
+    }
+
+    // A key or cipher pragma typed into the editor is refused before it acts:
+    // the save is logged and rolled back, and the file keeps its key.
+    void typedKeyPragmaRefused_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pragma");
+        QTest::newRow("rekey after the view") << "schluessel"
+                                              << "CREATE VIEW v_orders AS SELECT 1; PRAGMA rekey = 'pwned'"
+                                              << "rekey";
+        QTest::newRow("rekey alone") << "schluessel" << "PRAGMA main.rekey = 'pwned'" << "rekey";
+        QTest::newRow("cipher setting") << "schluessel"
+                                        << "PRAGMA cipher_page_size = 1024; CREATE VIEW v9 AS SELECT 1"
+                                        << "cipher_page_size";
+        QTest::newRow("key in a plain file") << QString()
+                                             << "CREATE VIEW v_orders AS SELECT 1; PRAGMA key = 'pwned'"
+                                             << "key";
+    }
+    void typedKeyPragmaRefused()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, pragma);
+        ScopedDialogs seam;
+        const QString file = newFile(key);
+        const QString before = views(file, key);
+        WindowDelvorant w;
+        if (!key.isEmpty())
+            answerPassword(*seam, key, "OK", "Cancel");
+        QVERIFY(w.DatabaseOpen(file));
+        const int errors = errorLogCount();
+        answerSave(*seam, "v_orders", text);
+        WindowView::ShowMe(&w, "CREATE VIEW v_orders AS SELECT id FROM Orders", "v_orders");
         QCOMPARE(errorLogCount(), errors + 1);
         QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowView.Save.CreateView"));
+        const QString why = newestError(WindowErrorlog::ColDescription);
+        QVERIFY2(why.contains("PRAGMA " + pragma + " is not allowed"), qPrintable(why));
         QVERIFY(seam->unexpected.isEmpty());
-        QCOMPARE(firstColumn(*w.MyDatabaseSQlite, "SELECT count(*) FROM Orders"), QString("2"));
+        QCOMPARE(firstColumn(*w.MyDatabaseSQlite, "SELECT count(*) FROM v_orders"), QString("2"));
         w.MyDatabaseSQlite->close();
         QCOMPARE(views(file, key), before);
     }
 
-    // A BEGIN that fails is logged and nothing runs: here the connection is already
-    // inside a transaction, which a DROP and a COMMIT of the editor's would have
-    // ended for it.
-    void failedBeginDropsNothing()
+    // A view saved together with its INSTEAD OF trigger: the text's statements
+    // all run, and the view takes rows through the trigger.
+    void savesSeveralStatements()
     {
         ScopedDialogs seam;
         const QString file = newFile();
-        const QString before = views(file);
         WindowDelvorant w;
         QVERIFY(w.DatabaseOpen(file));
-        QVERIFY(w.MyDatabaseSQlite->sqlExecute("BEGIN; INSERT INTO Orders (total) VALUES (9)"));
         const int errors = errorLogCount();
-        answerSave(*seam, "v_orders", "CREATE VIEW v_orders AS SELECT 1");
+        answerSave(*seam, "v_orders",
+                   "CREATE VIEW v_orders AS SELECT id, total FROM Orders;\n"
+                   "CREATE TRIGGER v_orders_add INSTEAD OF INSERT ON v_orders\n"
+                   "BEGIN INSERT INTO Orders (total) VALUES (new.total); END;");
+        WindowView::ShowMe(&w, "CREATE VIEW v_orders AS SELECT id FROM Orders", "v_orders");
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(w.ArrayTriggerName.contains("v_orders_add"));
+        QVERIFY(w.MyDatabaseSQlite->sqlExecute("INSERT INTO v_orders (total) VALUES (9)"));
+        QCOMPARE(query(file, QString(), "SELECT group_concat(total) FROM Orders"), QString("5,7,9"));
+    }
+
+    // Within a transaction the user began with a typed BEGIN, a save is a
+    // savepoint of it: the view is there at once, the transaction stays open,
+    // and the user's COMMIT or ROLLBACK decides for the view as for the user's
+    // own rows. A failing save undoes only itself.
+    void insideTheUsersTransaction_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("views");
+        const QString old = "big orders=CREATE VIEW \"big orders\" AS SELECT id FROM Orders WHERE total > 6,"
+                            "v_orders=CREATE VIEW v_orders AS SELECT id FROM Orders";
+        const QString saved = "big orders=CREATE VIEW \"big orders\" AS SELECT id FROM Orders WHERE total > 6,"
+                              "v_orders=CREATE VIEW v_orders AS SELECT total FROM Orders";
+        QTest::newRow("saved, committed") << "CREATE VIEW v_orders AS SELECT total FROM Orders" << "COMMIT"
+                                          << saved;
+        QTest::newRow("saved, rolled back") << "CREATE VIEW v_orders AS SELECT total FROM Orders"
+                                            << "ROLLBACK" << old;
+        QTest::newRow("failed, committed") << "CREATE VIEW v_orders AS SELEKT total FROM Orders" << "COMMIT"
+                                           << old;
+    }
+    void insideTheUsersTransaction()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, end);
+        QFETCH(QString, views);
+        const bool fails = text.contains("SELEKT");
+        ScopedDialogs seam;
+        const QString file = newFile();
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        SQLiteDatabase& db = *w.MyDatabaseSQlite;
+        QVERIFY(db.sqlExecute("BEGIN; INSERT INTO Orders (total) VALUES (9)"));
+        const int errors = errorLogCount();
+        answerSave(*seam, "v_orders", text);
         WindowView::ShowMe(&w, QString(), "v_orders");
-        QCOMPARE(errorLogCount(), errors + 1);
-        QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowView.Save.Begin"));
-        QCOMPARE(newestError(WindowErrorlog::ColStatement), QString("BEGIN TRANSACTION"));
-        QVERIFY(w.MyDatabaseSQlite->rollback());
-        QCOMPARE(views(file), before);
-        QCOMPARE(query(file, QString(), "SELECT count(*) FROM Orders"), QString("2"));
+        QCOMPARE(errorLogCount(), errors + (fails ? 1 : 0));
+        if (fails)
+            QCOMPARE(newestError(WindowErrorlog::ColMethod), QString("WindowView.Save.CreateView"));
+        QVERIFY(seam->unexpected.isEmpty());
+        QVERIFY(db.inTransaction());
+        QCOMPARE(firstColumn(db, "SELECT count(*) FROM Orders"), QString("3"));
+        QCOMPARE(firstColumn(db, "SELECT sql FROM sqlite_master WHERE name = 'v_orders'"),
+                 fails ? QString("CREATE VIEW v_orders AS SELECT id FROM Orders") : text);
+        // The schema list shows the connection's state.
+        QVERIFY(w.ArrayViewName.contains("v_orders"));
+        QVERIFY(rowNamed(w.schemaList(), "big orders") >= 0);
+        QVERIFY(db.sqlExecute(end));
+        QCOMPARE(TestWindowView::views(file), views);
+        QCOMPARE(query(file, QString(), "SELECT count(*) FROM Orders"), QString(end == "COMMIT" ? "3" : "2"));
     }
 
     // A text without a statement beeps and keeps the sheet open; nothing is dropped.

@@ -103,6 +103,14 @@ private slots:
         QTest::newRow("no CREATE TABLE in it") << "CREATE VIRTUAL TABLE v USING fts5(x)"
                                                << QByteArray("CREATE VIRTUAL TABLE v USING fts5(x);\r\n");
         QTest::newRow("none found") << "" << QByteArray(";\r\n");
+        // A file can store more after the statement, which the engine ignores.
+        QTest::newRow("a second statement after it")
+            << "CREATE TABLE t(x); DROP TABLE victim; --" << QByteArray("CREATE TABLE IF NOT EXISTS t(x);\r\n");
+        QTest::newRow("a comment after it")
+            << "CREATE TABLE t(x) -- note" << QByteArray("CREATE TABLE IF NOT EXISTS t(x);\r\n");
+        QTest::newRow("comments inside it kept")
+            << "CREATE TABLE t(\n  x -- the x; really\n)"
+            << QByteArray("CREATE TABLE IF NOT EXISTS t(\n  x -- the x; really\n);\r\n");
     }
 
     void createEntry()

@@ -1,6 +1,7 @@
 #include "app/filetypes.h"
 #include "app/moduleglobal.h"
 #include "controls/mysearchcontrol.h"
+#include "database/sqltext.h"
 #include "mainwindow/schemalistbox.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
@@ -365,6 +366,46 @@ private slots:
         QCOMPARE(readAll(folder + "/dump.txt"), text);
     }
 
+    // A table whose stored CREATE text carries more after the statement, which a
+    // file can store and the engine ignores when it reads the schema: the dump
+    // writes the statement alone, and a replay of it leaves every other table.
+    void storedTextBeyondTheStatement_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("a drop after it") << "CREATE TABLE t(x); DROP TABLE victim; --";
+        QTest::newRow("a comment after it") << "CREATE TABLE t(x) -- note";
+    }
+
+    void storedTextBeyondTheStatement()
+    {
+        QFETCH(QString, stored);
+        ScopedDialogs seam;
+        const QString folder = newFolder();
+        const QString db = folder + "/crafted.sqlite";
+        QVERIFY(makeDatabase(db, QString(),
+                             "CREATE TABLE t(x); INSERT INTO t VALUES (1), ('a;b');"
+                             "CREATE TABLE victim(v); INSERT INTO victim VALUES (7);"
+                             "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = "
+                                 + SqlText::literal(stored)
+                                 + " WHERE name = 't'; PRAGMA writable_schema = OFF;"));
+        QCOMPARE(query(db, QString(), "SELECT sql FROM sqlite_master WHERE name = 't'"), stored);
+        QCOMPARE(query(db, QString(), "PRAGMA integrity_check"), QString("ok"));
+        WindowDelvorant w;
+        QVERIFY(openAndDump(w, *seam, db, "t", folder + "/dump.txt"));
+        QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+        QCOMPARE(readAll(folder + "/dump.txt"),
+                 QByteArray("CREATE TABLE IF NOT EXISTS t(x);\r\nSAVEPOINT dump;\r\n"
+                            "INSERT INTO t (x) VALUES (1);\r\nINSERT INTO t (x) VALUES ('a;b');\r\n"
+                            "RELEASE dump;\r\n"));
+        const QString replay = folder + "/replay.sqlite";
+        QVERIFY(makeDatabase(replay, QString(), "CREATE TABLE victim(v); INSERT INTO victim VALUES (8);"));
+        QCOMPARE(importWithShell(folder + "/dump.txt", replay), QString());
+        QCOMPARE(query(replay, QString(),
+                       "SELECT (SELECT group_concat(v) FROM victim) || '|' || (SELECT group_concat(x) FROM t)"),
+                 QString("8|1,a;b"));
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
     // An existing file is replaced whole; nothing is left beside it.
     void replacesExistingFile()
     {
@@ -517,6 +558,8 @@ private slots:
         QTest::newRow("drop") << "DROP TABLE Small" << 0;
         QTest::newRow("pragma that sets") << "PRAGMA user_version = 99" << 0;
         QTest::newRow("select, then delete") << "SELECT * FROM Small; DELETE FROM Small" << 0;
+        QTest::newRow("delete behind a parameter")
+            << "SELECT * FROM Small WHERE t <> $a(') ; DELETE FROM Small ; SELECT ')" << 0;
         QTest::newRow("no such table") << "SELECT * FROM Nowhere" << 1;
     }
 

@@ -20,7 +20,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSet>
 #include <new>
@@ -183,9 +182,9 @@ bool WindowDelvorant::readsOnlyRecordsOf(const GridTarget& target, const QString
         return false;
 
     // Grouped rows stand for several records each, even without an aggregate.
-    static const QRegularExpression groupBy(QStringLiteral("\\bGROUP\\s+BY\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (groupBy.match(sql).hasMatch())
+    // The statement's words tell, not its raw text: "group by" in a string or a
+    // comment groups nothing.
+    if (SqlText::holdsKeywords(sql, {"GROUP", "BY"}))
         return false;
 
     // The statement's program tells which tables it reads and whether it groups.

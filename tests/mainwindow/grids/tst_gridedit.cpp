@@ -353,6 +353,12 @@ private slots:
         QTest::newRow("rowid first") << "SELECT rowid, title FROM books" << true;
         QTest::newRow("key not first") << "SELECT title, id FROM books" << false;
         QTest::newRow("aggregate") << "SELECT id, count(*) FROM books GROUP BY title" << false;
+        // Grouped rows are read-only, whatever stands between the words; the
+        // words in a string or a comment group nothing.
+        QTest::newRow("grouped, a comment between") << "SELECT id, title FROM books GROUP/**/BY id" << false;
+        QTest::newRow("group by in a string") << "SELECT id, title FROM books WHERE title <> 'group by'"
+                                              << true;
+        QTest::newRow("group by in a comment") << "SELECT id, title FROM books /* group by title */" << true;
         QTest::newRow("join") << "SELECT books.id, emp.name FROM books JOIN emp" << false;
         QTest::newRow("self join")
             << "SELECT e.id, e.name, m.name FROM emp e JOIN emp m ON m.id = e.mgr" << false;
