@@ -91,5 +91,7 @@ void WindowDelvorant::DatabaseBackup()
         ModuleGlobal::ALERT(this, QStringLiteral("The backup could not be written."), reason);
         return;
     }
-    dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Backup finished!"), QString());
+    const SQLiteDatabase::PageSizeChange pages = db.pageSizeChange();
+    dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Backup finished!"),
+                      pages.to != 0 ? MenuTexts::pageSizeNote(pages.from, pages.to) : QString());
 }

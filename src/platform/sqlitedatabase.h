@@ -141,7 +141,9 @@ public:
     // reconnects with it; decrypt turns it into a plain file. Both write a
     // converted copy and put it in place of the file (the one a link leads to),
     // keeping its mode, every record's rowid and the header settings, the page
-    // size included. Refused while another connection of this program or another
+    // size included where the new form allows it (see pageSizeChange). Copies
+    // that earlier conversions of the file left behind when they were killed are
+    // removed first. Refused while another connection of this program or another
     // program has the file open, and when the file at its name is no longer the
     // one the connection has open (another program moved or replaced it). On
     // failure the file is left as it was and opens with the old key.
@@ -167,6 +169,17 @@ public:
     // that earlier backups into the same file left behind when they were killed
     // are removed first.
     bool backUpToFile(const QString& targetPath, const QString& key);
+
+    // The page size that the last encrypt, decrypt or backup could not keep: an
+    // encrypted file needs pages of at least 1024 bytes, and the encrypted copy
+    // of a database with smaller pages gets 1024-byte pages. Both 0 when the
+    // copy kept the page size, or the call failed.
+    struct PageSizeChange
+    {
+        int from = 0;
+        int to = 0;
+    };
+    PageSizeChange pageSizeChange() const { return pageSizeChange_; }
 
     static QString libraryVersion();
 
@@ -297,6 +310,7 @@ private:
     int readOnlyCode_ = 0;
     QString readOnlyReason_;
     bool textLeftUnrun_ = false;
+    PageSizeChange pageSizeChange_;
     int busyTimeoutMs_;
 };
 
