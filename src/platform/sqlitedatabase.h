@@ -163,8 +163,9 @@ public:
     // target's mode and without a journal the old target left beside it. On failure
     // the target is untouched and nothing else is left behind. Refused (code 5,
     // SQLITE_BUSY) when the target is a database open in this process or one of
-    // its companion files, or when another program has it open (asked just before
-    // the swap). The target must not be the database file itself. A progress
+    // its companion files, or when another program has it open for writing or
+    // holds a lock on it (asked just before the swap; a program that only reads
+    // it does not count). The target must not be the database file itself. A progress
     // handler that answers true cancels it (code 9), the target untouched. Copies
     // that earlier backups into the same file left behind when they were killed
     // are removed first.
@@ -246,6 +247,13 @@ public:
     // elsewhere it answers false. Another user's process shows only while it
     // holds a lock.
     static bool fileInUseByAnotherProcess(const QString& path);
+    // The same for a file that is only ever replaced whole, never written into
+    // (an export, a dump, a backup): whether a process other than this one has
+    // the file, or the database it belongs to with its companions, open with
+    // write access, or holds a lock on one of them. A program that only reads
+    // the file (a pager, tail -f) goes on reading the replaced file and loses
+    // nothing; it does not count.
+    static bool fileHeldForWritingByAnotherProcess(const QString& path);
 
     // While on, a statement that would begin or end a transaction (BEGIN, COMMIT,
     // END, ROLLBACK) fails when it is prepared, with SQLITE_AUTH and a message

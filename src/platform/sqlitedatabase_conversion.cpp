@@ -444,10 +444,11 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
     // A cancel pressed while the copy was read back still keeps the target.
     if (conn_->progress && conn_->progress())
         return fail(SQLITE_INTERRUPT, QStringLiteral("the backup was cancelled"));
-    // Another program with the target open would go on writing into the replaced
-    // file, and all it commits from now on would be lost. Asked last before the
-    // swap, so that little time is left for a program to open the file after it.
-    if (fileInUseByAnotherProcess(targetPath))
+    // Another program with the target open for writing would go on writing into
+    // the replaced file, and all it commits from now on would be lost; one that
+    // only reads it loses nothing. Asked last before the swap, so that little time
+    // is left for a program to open the file after it.
+    if (fileHeldForWritingByAnotherProcess(targetPath))
         return fail(SQLITE_BUSY, QStringLiteral("the backup file is in use by another program"));
     // A journal or log left beside the old target would be played into the new
     // file at its first opening.
