@@ -55,9 +55,10 @@ void WindowDelvorant::DatabaseBackup()
                             QStringLiteral("Choose another name for the backup."));
         return;
     }
-    if (SQLiteDatabase::fileInUseByAnotherProcess(target)) {
+    if (SQLiteDatabase::fileHeldForWritingByAnotherProcess(target)) {
         // Whatever that program writes after the swap would go into the replaced
-        // file and be lost. Asked again just before the swap.
+        // file and be lost; one that only reads it loses nothing. Asked again just
+        // before the swap.
         ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
                             QStringLiteral("Close it there first, or choose another name "
                                            "for the backup."));
@@ -91,5 +92,7 @@ void WindowDelvorant::DatabaseBackup()
         ModuleGlobal::ALERT(this, QStringLiteral("The backup could not be written."), reason);
         return;
     }
-    dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Backup finished!"), QString());
+    const SQLiteDatabase::PageSizeChange pages = db.pageSizeChange();
+    dialogs().message(this, QMessageBox::NoIcon, QStringLiteral("Backup finished!"),
+                      pages.to != 0 ? MenuTexts::pageSizeNote(pages.from, pages.to) : QString());
 }

@@ -22,4 +22,12 @@ QString backupLabel(const QString& databaseName)
     return QStringLiteral("Backup ") + databaseName + QStringLiteral(" Database...");
 }
 
+QString pageSizeNote(int from, int to)
+{
+    return QStringLiteral("The page size changed from %1 to %2 bytes: an encrypted file cannot "
+                          "have pages smaller than %2 bytes.")
+        .arg(from)
+        .arg(to);
+}
+
 } // namespace MenuTexts

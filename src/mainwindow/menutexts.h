@@ -15,4 +15,8 @@ QString encryptLabel(const QString& databaseName);
 QString decryptLabel(const QString& databaseName);
 QString backupLabel(const QString& databaseName);
 
+// The note after an encryption or an encrypted backup whose copy could not keep
+// the page size of `from` bytes and was written with `to`.
+QString pageSizeNote(int from, int to);
+
 } // namespace MenuTexts

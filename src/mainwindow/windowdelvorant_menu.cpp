@@ -148,9 +148,14 @@ bool WindowDelvorant::_ToolsEncryptDatabase_Action()
         return true;
     updateEditLinksEnabled();
     // The log names the operation, never the key.
-    IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"),
-                             QStringLiteral("Encrypt"));
+    const bool encrypted = IsNotDatabaseErrorSQlite(
+        *MyDatabaseSQlite, QStringLiteral("Menu.ToolsCryptDatabase"), QStringLiteral("Encrypt"));
     reloadAfterRenumbering();
+    // A success says nothing, unless the file could not keep its page size.
+    const SQLiteDatabase::PageSizeChange pages = MyDatabaseSQlite->pageSizeChange();
+    if (encrypted && pages.to != 0)
+        ALERT(this, QStringLiteral("The database is encrypted."),
+              MenuTexts::pageSizeNote(pages.from, pages.to));
     return true;
 }
 

@@ -95,6 +95,7 @@ private:
     QList<QList<QByteArray>> rows(const char* sql, const QByteArray& parameter, int& rc);
     int create(const SchemaRow& row);
     int copyRecords(const QByteArray& table);
+    int copyRecordsOneByOne(const QByteArray& table, const QByteArray& rowid, const QByteArray& list);
     QByteArray rowidName(const QByteArray& table, const QSet<QByteArray>& columns);
     int copySequence();
 
@@ -185,6 +186,10 @@ int Export::copyRecords(const QByteArray& table)
             names << quoted(column.at(0));
     }
     const QByteArray rowid = rowidName(table, taken);
+    // A result has room for as many columns as a table: a table that has them all
+    // leaves none for its rowid beside them.
+    if (!rowid.isEmpty() && names.size() >= sqlite3_limit(db_, SQLITE_LIMIT_COLUMN, -1))
+        return copyRecordsOneByOne(table, rowid, names.join(", "));
     if (!rowid.isEmpty())
         names.prepend(rowid);
     const QByteArray list = names.join(", ");
@@ -192,18 +197,70 @@ int Export::copyRecords(const QByteArray& table)
                 + " FROM main." + quoted(table));
 }
 
+// Copies the records of a table whose rowid cannot be read beside its columns
+// (`list`), one at a time in the order of their rowids. A record goes in under
+// the next free rowid, one above the record before, and is moved from there to
+// its own, which lies above every rowid in the copy so far: no two ever meet.
+int Export::copyRecordsOneByOne(const QByteArray& table, const QByteArray& rowid, const QByteArray& list)
+{
+    const QByteArray source = "main." + quoted(table);
+    const QByteArray copy = kCopy + '.' + quoted(table);
+    const QByteArray sql[] = {
+        "SELECT " + rowid + " FROM " + source + " ORDER BY " + rowid,
+        "INSERT INTO " + copy + " (" + list + ") SELECT " + list + " FROM " + source + " WHERE " + rowid
+            + " = ?1",
+        "UPDATE " + copy + " SET " + rowid + " = ?1 WHERE " + rowid + " = ?2",
+    };
+    sqlite3_stmt* stmt[3] = {};
+    int rc = SQLITE_OK;
+    for (int i = 0; i < 3 && rc == SQLITE_OK; ++i)
+        rc = sqlite3_prepare_v2(db_, sql[i].constData(), int(sql[i].size()), &stmt[i], nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt[0])) == SQLITE_ROW) {
+        const sqlite3_int64 own = sqlite3_column_int64(stmt[0], 0);
+        sqlite3_bind_int64(stmt[1], 1, own);
+        rc = sqlite3_step(stmt[1]);
+        sqlite3_reset(stmt[1]);
+        if (rc != SQLITE_DONE)
+            break;
+        rc = SQLITE_OK;
+        const sqlite3_int64 given = sqlite3_last_insert_rowid(db_);
+        if (given == own)
+            continue;
+        sqlite3_bind_int64(stmt[2], 1, own);
+        sqlite3_bind_int64(stmt[2], 2, given);
+        rc = sqlite3_step(stmt[2]);
+        sqlite3_reset(stmt[2]);
+        if (rc != SQLITE_DONE)
+            break;
+        rc = SQLITE_OK;
+    }
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    if (rc != SQLITE_OK)
+        message = QString::fromUtf8(sqlite3_errmsg(db_));
+    for (sqlite3_stmt* s : stmt)
+        sqlite3_finalize(s);
+    return rc;
+}
+
 // The sequence table as it was. Copying the records of a table that counts up by
 // itself set its number to the largest rowid, which may lie below the number the
-// original had reached.
+// original had reached; and a file may keep the table with no such table left.
 int Export::copySequence()
 {
     int rc;
     const auto made = rows("SELECT count(*) FROM delvorant_export.sqlite_master "
                            "WHERE name = 'sqlite_sequence'",
                            QByteArray(), rc);
-    if (rc != SQLITE_OK || made.value(0).value(0) == "0")
+    if (rc != SQLITE_OK)
         return rc;
-    rc = exec("DELETE FROM " + kCopy + ".sqlite_sequence");
+    // The engine keeps the table when the last table that counted up by itself is
+    // dropped; the copy has it too, made as the engine makes it (the writable
+    // schema lets a name of the engine's own be given).
+    if (made.value(0).value(0) == "0")
+        rc = exec("CREATE TABLE " + kCopy + ".sqlite_sequence(name,seq)");
+    if (rc == SQLITE_OK)
+        rc = exec("DELETE FROM " + kCopy + ".sqlite_sequence");
     if (rc == SQLITE_OK)
         rc = exec("INSERT INTO " + kCopy + ".sqlite_sequence (name, seq) "
                   "SELECT name, seq FROM main.sqlite_sequence");
@@ -255,17 +312,22 @@ int Export::run()
 }
 
 // Gives the copy the database's own value of a header setting.
-int copySetting(sqlite3* db, const char* name, const char* as = nullptr)
+int copySetting(sqlite3* db, const char* name)
 {
     const qint64 value = pragmaInt(db, QByteArray("PRAGMA main.").append(name).constData());
     return execOne(db, QByteArray("PRAGMA delvorant_export.")
-                           .append(as ? as : name)
+                           .append(name)
                            .append(" = ")
                            .append(QByteArray::number(value))
                            .constData());
 }
 
 } // namespace
+
+int copyPageSize(int pageSize, bool encrypted)
+{
+    return encrypted ? qMax(pageSize, kSmallestEncryptedPageSize) : pageSize;
+}
 
 int exportInto(sqlite3* db, const QString& path, const QByteArray& key, qint64& objects, QString& message)
 {
@@ -279,7 +341,12 @@ int exportInto(sqlite3* db, const QString& path, const QByteArray& key, qint64& 
         // Header settings that only an empty file takes: the page size, then
         // auto_vacuum, whose setting writes the copy's first page. An encrypted
         // file's page size is the cipher's, set before the file is first read.
-        rc = copySetting(db, "page_size", key.isEmpty() ? nullptr : "cipher_page_size");
+        const int pageSize = copyPageSize(int(pragmaInt(db, "PRAGMA main.page_size")), !key.isEmpty());
+        rc = execOne(db, QByteArray("PRAGMA delvorant_export.")
+                             .append(key.isEmpty() ? "page_size" : "cipher_page_size")
+                             .append(" = ")
+                             .append(QByteArray::number(pageSize))
+                             .constData());
         if (rc == SQLITE_OK)
             rc = copySetting(db, "auto_vacuum");
         // One transaction, so that the copy is one state of the database. Counting

@@ -145,7 +145,9 @@ public:
     // reconnects with it; decrypt turns it into a plain file. Both write a
     // converted copy and put it in place of the file (the one a link leads to),
     // keeping its mode, every record's rowid and the header settings, the page
-    // size included. Refused while another connection of this program or another
+    // size included where the new form allows it (see pageSizeChange). Copies
+    // that earlier conversions of the file left behind when they were killed are
+    // removed first. Refused while another connection of this program or another
     // program has the file open, and when the file at its name is no longer the
     // one the connection has open (another program moved or replaced it). On
     // failure the file is left as it was and opens with the old key.
@@ -165,12 +167,24 @@ public:
     // target's mode and without a journal the old target left beside it. On failure
     // the target is untouched and nothing else is left behind. Refused (code 5,
     // SQLITE_BUSY) when the target is a database open in this process or one of
-    // its companion files, or when another program has it open (asked just before
-    // the swap). The target must not be the database file itself. A progress
+    // its companion files, or when another program has it open for writing or
+    // holds a lock on it (asked just before the swap; a program that only reads
+    // it does not count). The target must not be the database file itself. A progress
     // handler that answers true cancels it (code 9), the target untouched. Copies
     // that earlier backups into the same file left behind when they were killed
     // are removed first.
     bool backUpToFile(const QString& targetPath, const QString& key);
+
+    // The page size that the last encrypt, decrypt or backup could not keep: an
+    // encrypted file needs pages of at least 1024 bytes, and the encrypted copy
+    // of a database with smaller pages gets 1024-byte pages. Both 0 when the
+    // copy kept the page size, or the call failed.
+    struct PageSizeChange
+    {
+        int from = 0;
+        int to = 0;
+    };
+    PageSizeChange pageSizeChange() const { return pageSizeChange_; }
 
     static QString libraryVersion();
 
@@ -239,6 +253,13 @@ public:
     // elsewhere it answers false. Another user's process shows only while it
     // holds a lock.
     static bool fileInUseByAnotherProcess(const QString& path);
+    // The same for a file that is only ever replaced whole, never written into
+    // (an export, a dump, a backup): whether a process other than this one has
+    // the file, or the database it belongs to with its companions, open with
+    // write access, or holds a lock on one of them. A program that only reads
+    // the file (a pager, tail -f) goes on reading the replaced file and loses
+    // nothing; it does not count.
+    static bool fileHeldForWritingByAnotherProcess(const QString& path);
 
     // While on, a statement that would begin or end a transaction (BEGIN, COMMIT,
     // END, ROLLBACK) fails when it is prepared, with SQLITE_AUTH and a message
@@ -313,6 +334,7 @@ private:
     int readOnlyCode_ = 0;
     QString readOnlyReason_;
     bool textLeftUnrun_ = false;
+    PageSizeChange pageSizeChange_;
     int busyTimeoutMs_;
 };
 

@@ -180,12 +180,23 @@ bool leadsToOpenFile(sqlite3* db, const QString& path)
     return opened && *opened && sameFile(QFile::decodeName(opened), path);
 }
 
+// The page sizes of the database and of its export, when they differ.
+SQLiteDatabase::PageSizeChange exportPageSizes(sqlite3* db, bool encrypted)
+{
+    const int own = int(pragmaInt(db, "PRAGMA main.page_size"));
+    const int copy = sqlitelayer::copyPageSize(own, encrypted);
+    if (own == copy)
+        return {};
+    return {own, copy};
+}
+
 } // namespace
 
 // ---- Encryption and backup ----------------------------------------------------
 
 bool SQLiteDatabase::encrypt(const QString& key)
 {
+    pageSizeChange_ = {};
     if (!conn_->db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
@@ -208,6 +219,7 @@ bool SQLiteDatabase::encrypt(const QString& key)
 
 bool SQLiteDatabase::decrypt()
 {
+    pageSizeChange_ = {};
     if (!conn_->db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
@@ -243,6 +255,7 @@ bool SQLiteDatabase::replaceWithKey(const QByteArray& newKey)
 
 bool SQLiteDatabase::backUp(SQLiteDatabase& target)
 {
+    pageSizeChange_ = {};
     if (!conn_->db || !target.conn_->db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
         return false;
@@ -262,6 +275,7 @@ bool SQLiteDatabase::backUp(SQLiteDatabase& target)
             return false;
         }
         if (!target.reopenAfterReplace()) {
+            pageSizeChange_ = {};
             conn_->setError(target.errorCode(), target.errorMessage());
             return false;
         }
@@ -350,6 +364,7 @@ bool SQLiteDatabase::copyPages(SQLiteDatabase& target, qint64& objects)
 
 bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 {
+    pageSizeChange_ = {};
     sqlite3* db = conn_->db;
     if (!db) {
         conn_->setError(SQLITE_MISUSE, QStringLiteral("not connected"));
@@ -370,8 +385,8 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         return false;
     }
     // Copies of earlier backups into this file that were killed while writing.
-    TempFileBeside::removeLeftovers(targetPath);
-    const TempFileBeside temp(targetPath);
+    TempFileBeside::removeLeftovers(targetPath, TempFileBeside::Kind::Backup);
+    const TempFileBeside temp(targetPath, TempFileBeside::Kind::Backup);
     const QString tempPath = temp.path();
     if (tempPath.isEmpty()) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a file in ")
@@ -386,6 +401,7 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
 
     const QByteArray targetKey = key.toUtf8();
     qint64 objects = 0;
+    const PageSizeChange pages = exportPageSizes(db, !targetKey.isEmpty());
     // The engine's backup copies page for page, into a copy that, encrypted, has
     // the cipher's default page size; it refuses to change that size, and to copy
     // between a plain and an encrypted database.
@@ -428,10 +444,11 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
     // A cancel pressed while the copy was read back still keeps the target.
     if (conn_->progress && conn_->progress())
         return fail(SQLITE_INTERRUPT, QStringLiteral("the backup was cancelled"));
-    // Another program with the target open would go on writing into the replaced
-    // file, and all it commits from now on would be lost. Asked last before the
-    // swap, so that little time is left for a program to open the file after it.
-    if (fileInUseByAnotherProcess(targetPath))
+    // Another program with the target open for writing would go on writing into
+    // the replaced file, and all it commits from now on would be lost; one that
+    // only reads it loses nothing. Asked last before the swap, so that little time
+    // is left for a program to open the file after it.
+    if (fileHeldForWritingByAnotherProcess(targetPath))
         return fail(SQLITE_BUSY, QStringLiteral("the backup file is in use by another program"));
     // A journal or log left beside the old target would be played into the new
     // file at its first opening.
@@ -445,6 +462,8 @@ bool SQLiteDatabase::backUpToFile(const QString& targetPath, const QString& key)
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         return fail(SQLITE_IOERR, QStringLiteral("cannot replace %1: %2").arg(targetPath, reason));
     }
+    if (!pageForPage)
+        pageSizeChange_ = pages;
     conn_->setOk();
     return true;
 }
@@ -489,7 +508,12 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         conn_->setError(SQLITE_ERROR, notOpenHere);
         return false;
     }
-    const TempFileBeside temp(realPath);
+    // A conversion's copy sits beside the database, a backup's beside the backup
+    // file. Copies of the same kind that earlier runs left when they were killed
+    // go first: a conversion's may hold every record in plain text.
+    const auto kind = reopen == this ? TempFileBeside::Kind::Conversion : TempFileBeside::Kind::Backup;
+    TempFileBeside::removeLeftovers(realPath, kind);
+    const TempFileBeside temp(realPath, kind);
     const QString tempPath = temp.path();
     if (tempPath.isEmpty()) {
         conn_->setError(SQLITE_CANTOPEN, QStringLiteral("cannot create a temporary file beside ")
@@ -523,6 +547,7 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
 
     qint64 objects = 0;
     QString message;
+    const PageSizeChange pages = exportPageSizes(db, !targetKey.isEmpty());
     rc = exportInto(db, tempPath, targetKey, objects, message);
     if (rc != SQLITE_OK)
         return failWith(rc, message);
@@ -563,6 +588,7 @@ bool SQLiteDatabase::convert(const QString& targetPath, const QByteArray& target
         QFile::remove(realPath + QLatin1String("-shm"));
     }
     reopen->close();
+    pageSizeChange_ = pages;
     conn_->setOk();
     return true;
 }

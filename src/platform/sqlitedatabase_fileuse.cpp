@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -95,11 +96,30 @@ bool lockedByAnotherProcess(const QList<FileId>& files)
     return false;
 }
 
+// Whether the descriptor `fd` of a process was opened with write access: the
+// open mode is in /proc/<pid>/fdinfo/<fd>, on the line "flags:" in octal. A mode
+// that cannot be read counts as writing.
+bool opensForWriting(const QByteArray& process, const char* fd)
+{
+    QFile info(QByteArray("/proc/") + process + "/fdinfo/" + fd);
+    if (!info.open(QIODevice::ReadOnly))
+        return true;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (!line.startsWith("flags:"))
+            continue;
+        bool ok = false;
+        const uint flags = line.mid(6).trimmed().toUInt(&ok, 8);
+        return !ok || (flags & O_ACCMODE) != O_RDONLY;
+    }
+    return true;
+}
+
 // Whether another process has a descriptor open on one of the files, read from
-// /proc/<pid>/fd. An idle connection in rollback mode holds no lock, only its
-// descriptor. The descriptors of another user's processes cannot be read; their
-// locks still show in the lock table.
-bool openInAnotherProcess(const QList<FileId>& files)
+// /proc/<pid>/fd; with `writersOnly`, one opened with write access. An idle
+// connection in rollback mode holds no lock, only its descriptor. The
+// descriptors of another user's processes cannot be read; their locks still show
+// in the lock table.
+bool openInAnotherProcess(const QList<FileId>& files, bool writersOnly)
 {
     DIR* proc = ::opendir("/proc");
     if (!proc)
@@ -127,7 +147,8 @@ bool openInAnotherProcess(const QList<FileId>& files)
             char first = '\0';
             struct stat st;
             if (::readlink(entry.constData(), &first, 1) == 1 && first == '/'
-                && ::stat(entry.constData(), &st) == 0 && isOneOf(files, st.st_dev, st.st_ino)) {
+                && ::stat(entry.constData(), &st) == 0 && isOneOf(files, st.st_dev, st.st_ino)
+                && (!writersOnly || opensForWriting(process->d_name, fd->d_name))) {
                 found = true;
                 break;
             }
@@ -161,5 +182,13 @@ bool SQLiteDatabase::fileInUseByAnotherProcess(const QString& path)
     if (path.isEmpty())
         return false;
     const QList<FileId> files = databaseFiles(databaseOf(path));
-    return !files.isEmpty() && (lockedByAnotherProcess(files) || openInAnotherProcess(files));
+    return !files.isEmpty() && (lockedByAnotherProcess(files) || openInAnotherProcess(files, false));
+}
+
+bool SQLiteDatabase::fileHeldForWritingByAnotherProcess(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QList<FileId> files = databaseFiles(databaseOf(path));
+    return !files.isEmpty() && (lockedByAnotherProcess(files) || openInAnotherProcess(files, true));
 }

@@ -17,9 +17,13 @@ namespace {
 // The random part of the name: as many letters and digits as the template has X.
 constexpr int kRandomChars = 6;
 
-QString namePrefix(const QString& target)
+// Everything of the name before its random part: hidden, the target's name, and
+// the program's mark with the kind of copy.
+QString namePrefix(const QString& target, TempFileBeside::Kind kind)
 {
-    return QLatin1Char('.') + QFileInfo(target).fileName() + QLatin1Char('.');
+    const QLatin1String mark(kind == TempFileBeside::Kind::Backup ? ".delvorant-backup-"
+                                                                  : ".delvorant-conversion-");
+    return QLatin1Char('.') + QFileInfo(target).fileName() + mark;
 }
 
 bool isCopyName(const QString& name, const QString& prefix)
@@ -43,17 +47,27 @@ bool leadsTo(const QByteArray& path, int fd)
            && S_ISREG(byName.st_mode) && byName.st_dev == open.st_dev && byName.st_ino == open.st_ino;
 }
 
+// Whether the file open on `fd` belongs to this user, as every copy this program
+// makes does.
+bool ownedBySelf(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+}
+
+// The companions first: should the removal stop half-way, the copy that is left
+// is still found by its name the next time.
 void removeWithCompanions(const QString& path)
 {
-    QFile::remove(path);
     QFile::remove(path + QLatin1String("-journal"));
     QFile::remove(path + QLatin1String("-wal"));
     QFile::remove(path + QLatin1String("-shm"));
+    QFile::remove(path);
 }
 
 } // namespace
 
-TempFileBeside::TempFileBeside(const QString& target)
+TempFileBeside::TempFileBeside(const QString& target, Kind kind)
 {
     const QString folder = QFileInfo(target).absolutePath();
     // Another run may take the lock of a file just made, before its maker does,
@@ -61,7 +75,7 @@ TempFileBeside::TempFileBeside(const QString& target)
     // name leading elsewhere, and makes another. A file system without flock
     // takes the copy unlocked; no run removes anything there.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + namePrefix(target)
+        QByteArray name = QFile::encodeName(folder + QLatin1Char('/') + namePrefix(target, kind)
                                             + QString(kRandomChars, QLatin1Char('X')));
         const int fd = ::mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
@@ -88,10 +102,10 @@ void TempFileBeside::remove() const
         removeWithCompanions(path_);
 }
 
-void TempFileBeside::removeLeftovers(const QString& target)
+void TempFileBeside::removeLeftovers(const QString& target, Kind kind)
 {
     const QDir folder = QFileInfo(target).absoluteDir();
-    const QString prefix = namePrefix(target);
+    const QString prefix = namePrefix(target, kind);
     const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString& name : names) {
         if (!isCopyName(name, prefix))
@@ -102,7 +116,7 @@ void TempFileBeside::removeLeftovers(const QString& target)
         if (fd < 0)
             continue;
         // Removed under the lock, so that no run can take the file meanwhile.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && leadsTo(encoded, fd))
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && leadsTo(encoded, fd) && ownedBySelf(fd))
             removeWithCompanions(path);
         ::close(fd);
     }

@@ -107,12 +107,13 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     // Putting the file in place of an open database would destroy it.
     if (SQLiteDatabase::fileInUse(file))
         return fail(QStringLiteral("The file is a database that is open."));
-    // Another program with the file open would go on with the replaced file, and
-    // whatever it writes from then on would be lost. Asked again before the swap.
+    // Another program with the file open for writing would go on with the replaced
+    // file, and whatever it writes from then on would be lost; one that only reads
+    // it loses nothing. Asked again before the swap.
     const QString inUseElsewhere = QStringLiteral(
         "The file is in use by another program. Close it there first, or choose another name "
         "for the dump.");
-    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+    if (SQLiteDatabase::fileHeldForWritingByAnotherProcess(file))
         return fail(inUseElsewhere);
 
     // Until commit the text goes to a new file beside the target; leaving this
@@ -202,7 +203,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         if (out.write(end) != end.size())
             return fail(writeFailureCause(out));
     }
-    if (SQLiteDatabase::fileInUseByAnotherProcess(file))
+    if (SQLiteDatabase::fileHeldForWritingByAnotherProcess(file))
         return fail(inUseElsewhere);
     QString why;
     if (!commitSaveFile(out, &why))

@@ -69,9 +69,10 @@ bool WindowDelvorant::ListboxDataExport(DataGrid* grid, const QString& table)
                             QStringLiteral("Choose another name for the export."));
         return false;
     }
-    // Another program with the file open would go on with the replaced file, and
-    // whatever it writes from then on would be lost.
-    if (SQLiteDatabase::fileInUseByAnotherProcess(target)) {
+    // Another program with the file open for writing would go on with the replaced
+    // file, and whatever it writes from then on would be lost. One that only reads
+    // it (a pager, tail -f) loses nothing.
+    if (SQLiteDatabase::fileHeldForWritingByAnotherProcess(target)) {
         ModuleGlobal::ALERT(this, QStringLiteral("The file is in use by another program."),
                             QStringLiteral("Close it there first, or choose another name for "
                                            "the export."));

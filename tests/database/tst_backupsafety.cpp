@@ -339,28 +339,44 @@ private slots:
     }
 
     // The copy of a backup that was killed stays beside the target under a
-    // hidden name. The next backup into that folder removes those of its own
-    // target, with their companions, once no running backup holds them; every
-    // other file stays, a held copy of another run among them.
+    // hidden name that carries the program's mark. The next backup into that
+    // folder removes those of its own target, with their companions, once no
+    // running backup holds them; every other file stays with its companions: a
+    // held copy of another run, a copy of the other kind, another user's, and the
+    // user's own files that look like copies.
     void leftoversOfAKilledBackup_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("held");   // another process holds it as a running backup does
+        QTest::addColumn<bool>("foreign"); // another user owns it
         QTest::addColumn<bool>("removed");
-        QTest::newRow("left by a killed backup") << ".Database Backup.sqlite.Ab3xZ9" << false << true;
-        QTest::newRow("held by a running backup") << ".Database Backup.sqlite.Ab3xZ9" << true << false;
-        QTest::newRow("a shorter name") << ".Database Backup.sqlite.Ab3xZ" << false << false;
-        QTest::newRow("a longer name") << ".Database Backup.sqlite.Ab3xZ90" << false << false;
-        QTest::newRow("not hidden") << "Database Backup.sqlite.Ab3xZ9" << false << false;
-        QTest::newRow("another target's") << ".Other Backup.sqlite.Ab3xZ9" << false << false;
-        QTest::newRow("another character") << ".Database Backup.sqlite.Ab3x-9" << false << false;
-        QTest::newRow("a companion alone") << ".Database Backup.sqlite.Ab3xZ9-journal" << false << false;
+        const QString copy = ".Database Backup.sqlite.delvorant-backup-Ab3xZ9";
+        QTest::newRow("left by a killed backup") << copy << false << false << true;
+        QTest::newRow("held by a running backup") << copy << true << false << false;
+        QTest::newRow("another user's") << copy << false << true << false;
+        QTest::newRow("a conversion's") << ".Database Backup.sqlite.delvorant-conversion-Ab3xZ9" << false
+                                        << false << false;
+        QTest::newRow("a shorter name") << copy.chopped(1) << false << false << false;
+        QTest::newRow("a longer name") << copy + "0" << false << false << false;
+        QTest::newRow("not hidden") << copy.mid(1) << false << false << false;
+        QTest::newRow("another target's") << ".Other Backup.sqlite.delvorant-backup-Ab3xZ9" << false << false
+                                          << false;
+        QTest::newRow("another character") << ".Database Backup.sqlite.delvorant-backup-Ab3x-9" << false
+                                           << false << false;
+        QTest::newRow("a companion alone") << copy + "-journal" << false << false << false;
+        // The user's own, named as a copy once was named.
+        QTest::newRow("the user's .backup") << ".Database Backup.sqlite.backup" << false << false << false;
+        QTest::newRow("the user's .before") << ".Database Backup.sqlite.before" << false << false << false;
+        QTest::newRow("the user's .ORIG01") << ".Database Backup.sqlite.ORIG01" << false << false << false;
+        QTest::newRow("rsync's temporary file") << ".Database Backup.sqlite.Ab3xZ9" << false << false
+                                                << false;
     }
 
     void leftoversOfAKilledBackup()
     {
         QFETCH(QString, name);
         QFETCH(bool, held);
+        QFETCH(bool, foreign);
         QFETCH(bool, removed);
         const QString path = dir_.filePath("leftover.sqlite");
         if (!QFileInfo::exists(path))
@@ -373,12 +389,17 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(QByteArray(8192, 'x'));
         }
-        // A killed backup's companion, beside the copy it belonged to.
-        const QString journal = leftover + "-journal";
-        if (!name.endsWith("-journal")) {
-            QFile f(journal);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        if (foreign
+            && (::geteuid() != 0 || ::chown(QFile::encodeName(leftover).constData(), 65534, 65534) != 0))
+            QSKIP("only the superuser can give a file to another user");
+        // A killed backup's companions, beside the copy they belonged to.
+        QStringList companions;
+        if (!name.endsWith("-journal"))
+            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                companions << leftover + suffix;
+                QFile f(companions.last());
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
         std::unique_ptr<FlockHolder> holder;
         if (held) {
             holder = std::make_unique<FlockHolder>(leftover);
@@ -391,10 +412,10 @@ private slots:
         QVERIFY2(db.backUpToFile(target, QString()), qPrintable(db.errorMessage()));
         QCOMPARE(query(target, QString(), "SELECT group_concat(a) FROM t"), QString("1"));
         QCOMPARE(QFileInfo::exists(leftover), !removed);
-        if (!name.endsWith("-journal"))
-            QCOMPARE(QFileInfo::exists(journal), !removed);
-        else
-            QVERIFY(QFileInfo::exists(leftover));
+        if (!removed)
+            QCOMPARE(fileBytes(leftover), QByteArray(8192, 'x'));
+        for (const QString& companion : companions)
+            QCOMPARE(QFileInfo::exists(companion), !removed);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/filetypes.h"
 #include "mainwindow/windowdelvorant.h"
 #include "support/databasefixture.h"
+#include "support/fileholder.h"
 #include "support/menufixture.h"
 #include "support/shellpeer.h"
 #include "tools/examplescript.h"
@@ -388,6 +389,49 @@ private slots:
         QCOMPARE(errorLogCount(), errors);
         const QStringList left = QDir(dir_.path()).entryList({".held-*"}, QDir::Files | QDir::Hidden);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    }
+
+    // A program that only reads the chosen file (a pager, tail -f) goes on with
+    // the old file and loses nothing: the backup takes the file's place. One that
+    // has it open for writing keeps it: the backup is refused before the key is
+    // asked.
+    void backupBesideAnotherProgramsDescriptor_data()
+    {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("reading") << false;
+        QTest::newRow("writing") << true;
+    }
+    void backupBesideAnotherProgramsDescriptor()
+    {
+        QFETCH(bool, writing);
+        const QString path = freshFile("source-" + tag() + ".sqlite", QString(),
+                                       "CREATE TABLE fresh (a); INSERT INTO fresh VALUES (7);");
+        const QString held = freshFile("holder-" + tag() + ".sqlite", QString(), "CREATE TABLE old (a);");
+        QVERIFY(!path.isEmpty() && !held.isEmpty());
+        const QByteArray before = fileBytes(held);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+        {
+            FileHolder other(held, writing ? FileHolder::Access::Write : FileHolder::Access::Read);
+            QVERIFY(other.holds());
+            seam->answerSaveFile(held);
+            if (!writing)
+                answerPassword(*seam, QString(), "Encrypt", "Without Encryption");
+            QVERIFY(choose(&w, "ToolsBackup"));
+        }
+        QCOMPARE(seam->callsOf("message").size(), 1);
+        QCOMPARE(errorLogCount(), errors);
+        QVERIFY(seam->unexpected.isEmpty());
+        if (!writing) {
+            QCOMPARE(seam->callsOf("message").at(0).text, QString("Backup finished!"));
+            QCOMPARE(query(held, QString(), "SELECT group_concat(a) FROM fresh"), QString("7"));
+            return;
+        }
+        QCOMPARE(seam->callsOf("message").at(0).text, QString("The file is in use by another program."));
+        QCOMPARE(seam->callsOf("dialog").size(), 0); // no key sheet
+        QVERIFY(fileBytes(held) == before);
     }
 
     // A folder the backup cannot write into: the failure is logged and shown,

@@ -298,6 +298,58 @@ private slots:
         delete w;
     }
 
+    // A file of 512-byte pages, encrypted or backed up with a key: the copy gets
+    // 1024-byte pages, the smallest an encrypted file can have, and the user is
+    // told so; with the page size kept, nothing more is said than before.
+    void changedPageSizeIsTold_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("pageSize");
+        QTest::addColumn<QStringList>("messages"); // text, then informative text
+        const QString note = "The page size changed from 512 to 1024 bytes: an encrypted file cannot have "
+                             "pages smaller than 1024 bytes.";
+        QTest::newRow("encrypt, 512") << "ToolsEncryptDatabase" << 512
+                                      << QStringList{"The database is encrypted.", note};
+        QTest::newRow("backup, 512") << "ToolsBackup" << 512 << QStringList{"Backup finished!", note};
+        QTest::newRow("encrypt, 2048") << "ToolsEncryptDatabase" << 2048 << QStringList{};
+        QTest::newRow("backup, 2048") << "ToolsBackup" << 2048 << QStringList{"Backup finished!", ""};
+    }
+    void changedPageSizeIsTold()
+    {
+        QFETCH(QString, item);
+        QFETCH(int, pageSize);
+        QFETCH(QStringList, messages);
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).remove(',').replace(' ', '-');
+        const QString path = freshFile(name + ".sqlite", QString(),
+                                       QString("PRAGMA page_size = %1; VACUUM;"
+                                               "CREATE TABLE t (name TEXT);"
+                                               "INSERT INTO t (rowid, name) VALUES (2, 'alpha'), "
+                                               "(5, 'beta');")
+                                           .arg(pageSize));
+        const QString backup = dir_.filePath(name + " backup.sqlite");
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(path));
+        const int errors = errorLogCount();
+        if (item == "ToolsBackup") {
+            seam->answerSaveFile(backup);
+            answerPassword(*seam, "k", "Encrypt", "Without Encryption");
+        } else {
+            answerPassword(*seam, "k", "OK", "Cancel");
+        }
+        QVERIFY(choose(&w, item));
+        QCOMPARE(errorLogCount(), errors);
+        QStringList shown;
+        for (const ScriptedDialogs::Call& call : seam->callsOf("message"))
+            shown << call.text << call.informative;
+        QCOMPARE(shown, messages);
+        const QString copy = item == "ToolsBackup" ? backup : path;
+        QCOMPARE(query(copy, "k", "SELECT group_concat(rowid || '=' || name) FROM t"),
+                 QString("2=alpha,5=beta"));
+        QCOMPARE(query(copy, "k", "PRAGMA page_size"), QString::number(qMax(pageSize, 1024)));
+        QVERIFY(seam->unexpected.isEmpty());
+    }
+
     // Vacuum, Encrypt and Decrypt can give the records of a table without an
     // INTEGER PRIMARY KEY new rowids. The window shows both grids again as they
     // were, the selected row and its related rows, with the rowids of now: an

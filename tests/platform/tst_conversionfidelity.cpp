@@ -195,6 +195,115 @@ private slots:
                  QStringList());
     }
 
+    // Plain files that an encryption or an encrypted backup once refused: a
+    // table of as many columns as a table may have, with and without an INTEGER
+    // PRIMARY KEY (no room for the rowid beside its columns); pages of 512 bytes,
+    // too small for the cipher; and the sequence table that the engine keeps
+    // after the last table that counted up by itself was dropped. Each converts
+    // with every record under its own rowid and every schema object; pages too
+    // small become the smallest the cipher takes, and the call says so.
+    void filesOnceRefused_data()
+    {
+        QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("probe");   // what must read the same after the copy
+        QTest::addColumn<int>("pageSize");    // the copy's
+        QTest::addColumn<QString>("op");
+        QStringList columns;
+        QStringList ipkColumns{"id INTEGER PRIMARY KEY"};
+        for (int i = 1; i <= 2000; ++i) {
+            columns << QString("c%1").arg(i);
+            if (i > 1)
+                ipkColumns << QString("c%1").arg(i);
+        }
+        const QString wide =
+            "CREATE TABLE wide (" + columns.join(", ") + ");"
+            "INSERT INTO wide (rowid, c1, c2000) VALUES (-5, 'a', 'z'), (3, 'b', 'y'), (4, 'c', 'x'),"
+            " (40, 'd', 'w');"
+            "CREATE INDEX wide_c2000 ON wide (c2000);"
+            "CREATE TABLE wide_ipk (" + ipkColumns.join(", ") + ");"
+            "INSERT INTO wide_ipk (id, c2, c2000) VALUES (2, 'e', 'v'), (9, 'f', 'u');";
+        const QString wideProbe =
+            "SELECT (SELECT group_concat(rowid || '=' || c1 || '/' || c2000) FROM wide) || ';' || "
+            "(SELECT group_concat(id || '=' || c2 || '/' || c2000) FROM wide_ipk) || ';' || "
+            "(SELECT group_concat(c2000) FROM wide INDEXED BY wide_c2000 WHERE c2000 > 'a')";
+        const QString gaps = "CREATE TABLE gaps (name TEXT);"
+                             "INSERT INTO gaps (rowid, name) VALUES (1, 'one'), (3, 'three'), (9, 'nine');";
+        const QString gapsProbe = "SELECT group_concat(rowid || '=' || name) FROM gaps";
+        const QString small = "PRAGMA page_size = 512; VACUUM;" + gaps
+                              + "CREATE TABLE filler (b); INSERT INTO filler VALUES (randomblob(3000));";
+        const QString dropped = "CREATE TABLE counted (id INTEGER PRIMARY KEY AUTOINCREMENT, v);"
+                                "INSERT INTO counted (v) VALUES (1), (2); DROP TABLE counted;"
+                                + gaps;
+        const QString sequenceProbe =
+            "SELECT (" + gapsProbe + ") || ';' || (SELECT count(*) FROM sqlite_sequence)";
+        for (const char* op : {"encrypt", "backup"}) {
+            QTest::addRow("2000 columns, %s", op) << wide << wideProbe << 4096 << op;
+            QTest::addRow("512-byte pages, %s", op) << small << gapsProbe << 1024 << op;
+            QTest::addRow("sequence of a dropped table, %s", op) << dropped << sequenceProbe << 4096 << op;
+        }
+        // Conversions that keep their form keep the page size too.
+        QTest::newRow("512-byte pages, plain backup") << small << gapsProbe << 512 << "plain backup";
+    }
+    void filesOnceRefused()
+    {
+        QFETCH(QString, sample);
+        QFETCH(QString, probe);
+        QFETCH(int, pageSize);
+        QFETCH(QString, op);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',');
+        const QString folder = dir_.filePath(tag);
+        QVERIFY(QDir().mkpath(folder));
+        QString file = folder + "/sample.sqlite";
+        const QString schema = "SELECT group_concat(type || ' ' || name) FROM "
+                               "(SELECT * FROM sqlite_master ORDER BY type, name)";
+        QString before;
+        QString schemaBefore;
+        int pagesBefore = 0;
+        const QString key = op == QLatin1String("plain backup") ? QString() : QStringLiteral("k");
+        {
+            SQLiteDatabase db;
+            db.setDatabaseFile(file);
+            QVERIFY(db.createDatabaseFile());
+            QVERIFY2(db.sqlExecute(sample), qPrintable(db.errorMessage()));
+            before = firstColumn(db, probe);
+            schemaBefore = firstColumn(db, schema);
+            pagesBefore = firstColumn(db, "PRAGMA page_size").toInt();
+            bool ok;
+            if (op == QLatin1String("encrypt")) {
+                ok = db.encrypt(key);
+            } else {
+                const QString copy = folder + "/copy.sqlite";
+                ok = db.backUpToFile(copy, key);
+                file = copy;
+            }
+            QVERIFY2(ok, qPrintable(db.errorMessage()));
+            const SQLiteDatabase::PageSizeChange change = db.pageSizeChange();
+            if (pageSize == pagesBefore) {
+                QCOMPARE(change.from, 0);
+                QCOMPARE(change.to, 0);
+            } else {
+                QCOMPARE(change.from, pagesBefore);
+                QCOMPARE(change.to, pageSize);
+            }
+        }
+        QVERIFY2(!before.startsWith("error"), qPrintable(before));
+        SQLiteDatabase db;
+        db.setDatabaseFile(file);
+        db.setEncryptionKey(key);
+        QVERIFY2(db.connect(), qPrintable(db.errorMessage()));
+        QCOMPARE(firstColumn(db, probe), before);
+        QCOMPARE(firstColumn(db, schema), schemaBefore);
+        QCOMPARE(firstColumn(db, "PRAGMA page_size"), QString::number(pageSize));
+        QCOMPARE(firstColumn(db, "PRAGMA integrity_check"), QStringLiteral("ok"));
+        // A table that counts up by itself, made after the copy, finds the
+        // engine's sequence table and counts in it.
+        QVERIFY2(db.sqlExecute("CREATE TABLE later (id INTEGER PRIMARY KEY AUTOINCREMENT, v);"
+                               "INSERT INTO later (v) VALUES (1);"),
+                 qPrintable(db.errorMessage()));
+        QCOMPARE(firstColumn(db, "SELECT group_concat(name || '=' || seq) FROM sqlite_sequence"),
+                 QStringLiteral("later=1"));
+    }
+
     // An encrypted file whose page size is not the cipher's default (a plain
     // file of 65536-byte pages, encrypted) opens with its key alone and is
     // attached with it for a table copy; a wrong key still fails with 26, and a

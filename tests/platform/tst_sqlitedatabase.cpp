@@ -1,5 +1,6 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "support/fileholder.h"
 #include "support/shellpeer.h"
 
 #include <QFile>
@@ -252,6 +253,60 @@ private slots:
         peer.reset();
         QVERIFY(!SQLiteDatabase::fileInUseByAnotherProcess(file + asked));
         QVERIFY(!SQLiteDatabase::fileInUseByAnotherProcess(path("nowhere.sqlite")));
+    }
+
+    // A file that is only ever replaced whole counts as held by a program that
+    // has it, or one of its companions, open for writing, or that holds a lock on
+    // it; not by one that only reads it (a pager, tail -f). Either way the
+    // program has it in use.
+    void fileHeldForWritingByAnotherProcess_data()
+    {
+        QTest::addColumn<QString>("holder"); // "reader", "writer", "database" or none
+        QTest::addColumn<QString>("held");   // added to the file's name for the name held
+        QTest::addColumn<bool>("wal");
+        QTest::addColumn<bool>("forWriting");
+        QTest::newRow("nobody") << QString() << QString() << false << false;
+        QTest::newRow("reader") << "reader" << QString() << false << false;
+        QTest::newRow("writer") << "writer" << QString() << false << true;
+        QTest::newRow("reader of the log") << "reader" << "-wal" << true << false;
+        QTest::newRow("writer of the log") << "writer" << "-wal" << true << true;
+        // A database program opens the file for writing, idle or not; in
+        // write-ahead-log mode it also locks the shared-memory file.
+        QTest::newRow("database program, rollback") << "database" << QString() << false << true;
+        QTest::newRow("database program, wal") << "database" << QString() << true << true;
+    }
+    void fileHeldForWritingByAnotherProcess()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, held);
+        QFETCH(bool, wal);
+        QFETCH(bool, forWriting);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).remove(',').replace(' ', '-');
+        const QString file = path("held-" + tag + ".sqlite");
+        makeSample(file, QString());
+        if (!wal)
+            QCOMPARE(runShell("sqlite3", file, "PRAGMA journal_mode = DELETE;"), QString("delete"));
+        // Our own connection keeps the log and the shared-memory file.
+        SQLiteDatabase ours;
+        ours.setDatabaseFile(file);
+        QVERIFY(ours.connect());
+        QVERIFY(ours.selectSQL("SELECT count(*) FROM t"));
+        QCOMPARE(QFileInfo::exists(file + "-wal"), wal);
+        std::unique_ptr<FileHolder> other;
+        std::unique_ptr<ShellPeer> peer;
+        if (holder == "database") {
+            peer = std::make_unique<ShellPeer>(file, QString());
+            QCOMPARE(peer->run("SELECT count(*) FROM t;"), QString("3"));
+        } else if (!holder.isEmpty()) {
+            other = std::make_unique<FileHolder>(file + held, holder == "writer" ? FileHolder::Access::Write
+                                                                                 : FileHolder::Access::Read);
+            QVERIFY(other->holds());
+        }
+        QCOMPARE(SQLiteDatabase::fileHeldForWritingByAnotherProcess(file), forWriting);
+        QCOMPARE(SQLiteDatabase::fileInUseByAnotherProcess(file), !holder.isEmpty());
+        other.reset();
+        peer.reset();
+        QVERIFY(!SQLiteDatabase::fileHeldForWritingByAnotherProcess(file));
     }
 
     void schemaLists()

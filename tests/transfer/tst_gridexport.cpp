@@ -691,28 +691,43 @@ private slots:
         QCOMPARE(query(db_, QString(), "SELECT count(*) FROM t"), QString("5"));
     }
 
-    // Nor the place of a file another program has open: the user hears why, and
-    // the file stays as it was.
-    void refusesFileAnotherProgramHas()
+    // Nor the place of a file another program has open for writing: the user
+    // hears why, and the file stays as it was. A program that only reads the
+    // file (a pager, tail -f) goes on with the old one and loses nothing: the
+    // export replaces the file.
+    void fileAnotherProgramHas_data()
     {
+        QTest::addColumn<bool>("writing");
+        QTest::newRow("reading") << false;
+        QTest::newRow("writing") << true;
+    }
+    void fileAnotherProgramHas()
+    {
+        QFETCH(bool, writing);
         openTable();
-        const QString path = dir_.filePath("theirs.csv");
+        const QString path = dir_.filePath(QString("theirs-%1.csv").arg(QTest::currentDataTag()));
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("their file");
         }
         {
-            FileHolder reader(path);
-            QVERIFY(reader.holds());
+            FileHolder holder(path, writing ? FileHolder::Access::Write : FileHolder::Access::Read);
+            QVERIFY(holder.holds());
             exportTo(path, 1, true, "UTF8");
         }
         const QList<ScriptedDialogs::Call> notes = (*seam_)->callsOf("message");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        if (!writing) {
+            QVERIFY2(notes.isEmpty(), qPrintable(notes.value(0).text));
+            const QByteArray written = f.readAll();
+            QVERIFY2(written.startsWith("\"name\",\"note\",\"n\""), written.left(40).constData());
+            return;
+        }
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().text, QString("The file is in use by another program."));
         QVERIFY(notes.first().modalToWindow);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("their file"));
     }
 

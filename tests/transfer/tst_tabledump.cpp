@@ -632,18 +632,23 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"dump.txt"});
     }
 
-    // A file another program has open, a text file it reads or a database it
-    // works on, is not replaced: the user hears why, and the file stays as it was.
-    void refusesFileAnotherProgramHas_data()
+    // A file another program has open for writing, a text file it appends to or
+    // a database it works on, is not replaced: the user hears why, and the file
+    // stays as it was. A text file another program only reads (a pager, tail -f)
+    // is replaced by the dump: that program goes on with the old one and loses
+    // nothing.
+    void fileAnotherProgramHas_data()
     {
-        QTest::addColumn<bool>("database");
-        QTest::newRow("text file another program reads") << false;
-        QTest::newRow("database another program has open") << true;
+        QTest::addColumn<QString>("holder"); // "reader", "writer" or "database"
+        QTest::newRow("text file another program reads") << "reader";
+        QTest::newRow("text file another program writes") << "writer";
+        QTest::newRow("database another program has open") << "database";
     }
 
-    void refusesFileAnotherProgramHas()
+    void fileAnotherProgramHas()
     {
-        QFETCH(bool, database);
+        QFETCH(QString, holder);
+        const bool database = holder == "database";
         ScopedDialogs seam;
         const QString db = newDatabase();
         const QString folder = newFolder();
@@ -656,15 +661,22 @@ private slots:
         WindowDelvorant w;
         {
             std::unique_ptr<ShellPeer> shell;
-            std::unique_ptr<FileHolder> reader;
+            std::unique_ptr<FileHolder> other;
             if (database) {
                 shell = std::make_unique<ShellPeer>(target, QString());
                 QCOMPARE(shell->run("SELECT count(*) FROM theirs;"), QString("1"));
             } else {
-                reader = std::make_unique<FileHolder>(target);
-                QVERIFY(reader->holds());
+                other = std::make_unique<FileHolder>(target, holder == "writer" ? FileHolder::Access::Write
+                                                                                : FileHolder::Access::Read);
+                QVERIFY(other->holds());
             }
             QVERIFY(openAndDump(w, *seam, db, "Small", target));
+            if (holder == "reader") {
+                QCOMPARE(messages(*seam), QStringList{"Dump finished!"});
+                QVERIFY2(readAll(target).startsWith("CREATE TABLE IF NOT EXISTS"),
+                         readAll(target).left(80).constData());
+                return;
+            }
             QCOMPARE(messages(*seam), QStringList{"The dump was not written."});
             QVERIFY2(seam->callsOf("message").first().informative.contains("in use by another program"),
                      qPrintable(seam->callsOf("message").first().informative));
