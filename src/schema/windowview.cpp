@@ -53,15 +53,11 @@ void WindowView::ShowMe(WindowDelvorant* mainWindow, const QString& sql, const Q
 
     // The file is read again once the sheet is gone: should the reopen ask for a
     // key and the user cancel, the main window closes with no sheet left over it.
-    // Within the user's open transaction the schema is read on the connection as
-    // it stands: closing it would throw that transaction away.
+    // Within the user's open transaction the reload reads the schema on the
+    // connection as it stands, which keeps that transaction.
     if (dialog.saved_)
-        if (WindowDelvorant* w = dialog.DelvorantWindow()) {
-            if (w->MyDatabaseSQlite->inTransaction())
-                w->DatabaseSchemaRebuild();
-            else
-                w->DatabaseReload();
-        }
+        if (WindowDelvorant* w = dialog.DelvorantWindow())
+            w->DatabaseReload();
 }
 
 void WindowView::PushButton1_Action()
