@@ -190,6 +190,10 @@ private slots:
         QCOMPARE(line->cursorPosition(), 1);
         QCOMPARE(query(file, QString(), "SELECT group_concat(Name) FROM Genre"),
                  QString("Rock,Jazz,Metal"));
+        // Closed as the user closes it, which ends the open cell edit first.
+        QVERIFY(w.close());
+        QCOMPARE(query(file, QString(), "SELECT group_concat(Name) FROM Genre"),
+                 QString("Rock,Jazz,Metal"));
     }
 };
 
