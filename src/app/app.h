@@ -42,6 +42,10 @@ public:
     void RelationsSave();
     void RelationsDelete(const QString& databaseName);
     void RelationsAdd(const QString& record);
+    // Removes one stored record equal to `record`; false when none is stored.
+    bool RelationsRemove(const QString& record);
+    // The stored records of a database file's name, in stored order.
+    static QStringList RelationsOf(const QString& databaseName);
 
     // Closes every main window and quits, writing the preferences on the way.
     // Each window with a transaction the user left open is asked about it first.

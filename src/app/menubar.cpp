@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,6 +85,20 @@ QString MainMenuBar::qtShortcut(const QString& shortcut)
     s.replace(QLatin1String("Cmd"), QLatin1String("Ctrl"));
     s.replace(QLatin1String("Option"), QLatin1String("Alt"));
     return s;
+}
+
+bool MainMenuBar::isMenuKey(const QKeyEvent* key)
+{
+    static const QList<QKeyCombination> keys = [] {
+        QList<QKeyCombination> out;
+        for (const ItemDef& def : definition())
+            if (!def.shortcut.isEmpty() && !kEditItems.contains(def.name))
+                out << QKeySequence(qtShortcut(def.shortcut))[0];
+        return out;
+    }();
+    // A key of the number pad is the same key to the menu.
+    const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    return keys.contains(pressed);
 }
 
 MainMenuBar* MainMenuBar::instance()

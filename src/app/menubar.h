@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
@@ -41,6 +42,12 @@ public:
     static const QList<ItemDef>& definition();
     // "Cmd+Option+P" as a Qt key sequence text, "Ctrl+Alt+P".
     static QString qtShortcut(const QString& shortcut);
+    // Whether the key is the shortcut of an item that text editing does not serve
+    // (any but the Edit menu's). The text fields of a main window leave such a key
+    // to the menu, whatever the platform's key bindings would have a field make of
+    // it: under X11 a line editor takes Ctrl+U (delete the line) and Ctrl+E (end
+    // of line) for itself.
+    static bool isMenuKey(const QKeyEvent* key);
 
     QAction* action(const QString& name) const { return actions_.value(name); }
     // A new QMenuBar for a window, holding the shared actions.

@@ -27,15 +27,45 @@ void App::RelationsSave()
         prefs->Set(QStringLiteral("Relationen"), ModuleGlobal::ArrayGlobaleRelationen.join(QLatin1Char('\r')));
 }
 
+namespace {
+
+// Records belong to a file name, whatever folder the file is in.
+bool ownedBy(const QString& record, const QString& databaseName)
+{
+    return record.section(QLatin1Char('\t'), 0, 0).compare(databaseName, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 void App::RelationsDelete(const QString& databaseName)
 {
     QStringList kept;
-    for (const QString& record : std::as_const(ModuleGlobal::ArrayGlobaleRelationen)) {
-        const QString owner = record.section(QLatin1Char('\t'), 0, 0);
-        if (owner.compare(databaseName, Qt::CaseInsensitive) != 0)
+    for (const QString& record : std::as_const(ModuleGlobal::ArrayGlobaleRelationen))
+        if (!ownedBy(record, databaseName))
             kept.append(record);
-    }
     ModuleGlobal::ArrayGlobaleRelationen = kept;
 }
 
 void App::RelationsAdd(const QString& record) { ModuleGlobal::ArrayGlobaleRelationen.append(record); }
+
+bool App::RelationsRemove(const QString& record)
+{
+    QStringList& stored = ModuleGlobal::ArrayGlobaleRelationen;
+    const qsizetype at = stored.indexOf(record);
+    if (at < 0)
+        return false;
+    stored.removeAt(at);
+    return true;
+}
+
+QStringList App::RelationsOf(const QString& databaseName)
+{
+    // The list's empty head belongs to no file.
+    QStringList out;
+    if (databaseName.isEmpty())
+        return out;
+    for (const QString& record : std::as_const(ModuleGlobal::ArrayGlobaleRelationen))
+        if (ownedBy(record, databaseName))
+            out.append(record);
+    return out;
+}

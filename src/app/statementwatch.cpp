@@ -4,8 +4,6 @@
 #include "platform/dialogseam.h"
 #include "platform/sqlitedatabase.h"
 
-#include <QPushButton>
-
 StatementWatch::StatementWatch(QWidget* window, SQLiteDatabase& db, const QString& text,
                                bool usersTransaction)
     : window_(window), db_(db), text_(text), started_(WindowAblaufbalken::clockMs()),
@@ -72,9 +70,7 @@ bool StatementWatch::step()
 
 bool StatementWatch::stopOnCancel(bool pressed)
 {
-    // The sheet keeps answering that Cancel was pressed; after a No that answer
-    // no longer counts.
-    if (!pressed || declined_)
+    if (!pressed)
         return false;
     if (!usersTransaction_ || !db_.isWriting())
         return true;
@@ -87,8 +83,9 @@ bool StatementWatch::stopOnCancel(bool pressed)
                        "since BEGIN.");
     if (dialogs().question(parent, QStringLiteral("Stop the statement?"), explanation))
         return true;
-    declined_ = true;
+    // The statement runs on; the sheet would answer that press again and again,
+    // so it forgets it, and Cancel stays for a change of mind.
     if (sheet_)
-        sheet_->PushButton1()->hide();
+        sheet_->forgetCancel();
     return false;
 }

@@ -19,8 +19,8 @@ class WindowAblaufbalken;
 // A transaction the user began (`usersTransaction`: open when the watch starts,
 // and not one the caller began for the statements) is the user's work: the engine
 // rolls all of it back when a statement that writes is interrupted. A Cancel
-// while such a statement runs asks first; on No the statement runs to its end,
-// the sheet offers no Cancel any more and the watch asks no more.
+// while such a statement runs asks first; on No the statement runs on, the sheet
+// keeps offering Cancel, and the next press asks again.
 class StatementWatch
 {
 public:
@@ -61,5 +61,4 @@ private:
     bool quiet_ = false;
     bool cancelled_ = false;
     const bool usersTransaction_;
-    bool declined_ = false;
 };

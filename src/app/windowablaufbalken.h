@@ -73,6 +73,9 @@ public:
     bool close();
 
     bool Abgebrochen() const { return abgebrochen_; }
+    // Forgets a press of "Cancel" that the operation asked about and declined:
+    // the work goes on, Cancel stays offered, and the next press counts anew.
+    void forgetCancel() { abgebrochen_ = false; }
 
     QLabel* Label1() const { return label1_; }
     QProgressBar* ProgressBar1() const { return progressBar1_; }

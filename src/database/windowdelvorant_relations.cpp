@@ -1,6 +1,6 @@
 #include "mainwindow/windowdelvorant.h"
 
-#include "app/moduleglobal.h"
+#include "app/app.h"
 #include "database/schematexts.h"
 #include "mainwindow/schemalistbox.h"
 
@@ -27,10 +27,8 @@ void WindowDelvorant::DatabaseForeignKeys()
     }
 
     // Stored relations belong to a file name, whatever folder the file is in.
-    const QString databaseName = GetDatabaseName();
-    for (const QString& record : std::as_const(ModuleGlobal::ArrayGlobaleRelationen))
-        if (record.section(QLatin1Char('\t'), 0, 0).compare(databaseName, Qt::CaseInsensitive) == 0)
-            ArrayRelationen.append(record);
+    for (const QString& record : App::RelationsOf(GetDatabaseName()))
+        ArrayRelationen.append(record);
 }
 
 bool WindowDelvorant::IsVARNOdatabase()

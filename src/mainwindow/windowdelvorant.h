@@ -693,11 +693,15 @@ private:
     QStringList sourceColumns(const QString& schema, const QString& table);
     // Whether the copy's rows come from another file, attached for the copy.
     bool copyAttachesSource() const;
+    // Whether the table or view is in the connection's database or an attached
+    // one (schema): 1 yes, 0 no, -1 when that could not be read (logged).
+    int copySourceExists(const QString& schema, const QString& table);
     // The new table and, when asked for, its rows, in one transaction, or in a
-    // savepoint inside the user's own.
+    // savepoint inside the user's own. A copy that fails or is cancelled at any
+    // step leaves nothing.
     void copyTable(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor);
     // The rows after the new table; false when the copy is to be undone
-    // (cancelled, or a failure that could not be undone back to the empty table).
+    // (cancelled, or the rows failed).
     bool copyTableRows(const QString& sourceTable, const TableCopyTexts::CopyDescriptor& descriptor,
                        const QString& schema, bool nested);
 

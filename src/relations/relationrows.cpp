@@ -1,6 +1,6 @@
 #include "relations/relationrows.h"
 
-#include <QStringList>
+#include <QHash>
 
 namespace RelationRows {
 
@@ -48,6 +48,31 @@ QString recordFromRow(const Row& row)
     return QStringList{row.owner,    row.cells[0], row.cells[1], row.cells[2],
                        row.cells[4], row.cells[5], row.cells[6]}
         .join(QLatin1Char('\t'));
+}
+
+Changes changes(const QStringList& before, const QStringList& after)
+{
+    // Each record of `before` matches one equal record of `after`; what is left
+    // over on either side is the change.
+    QHash<QString, int> unmatched;
+    for (const QString& record : before)
+        ++unmatched[record];
+    Changes out;
+    for (const QString& record : after) {
+        int& left = unmatched[record];
+        if (left > 0)
+            --left;
+        else
+            out.added.append(record);
+    }
+    for (const QString& record : before) {
+        int& left = unmatched[record];
+        if (left > 0) {
+            --left;
+            out.removed.append(record);
+        }
+    }
+    return out;
 }
 
 } // namespace RelationRows

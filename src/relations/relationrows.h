@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 // The rows of the relation editor and the relation records they stand for, and the
@@ -32,5 +33,15 @@ Row rowFromRecord(const QString& record);
 // The record of a row: owner, source table, source fields, related table, related
 // fields, joined by TAB.
 QString recordFromRow(const Row& row);
+
+// What one editing of a list of records changed: the records of `after` that
+// `before` did not hold and those of `before` that `after` no longer holds, in
+// their lists' order; a record standing n times counts n times.
+struct Changes
+{
+    QStringList added;
+    QStringList removed;
+};
+Changes changes(const QStringList& before, const QStringList& after);
 
 } // namespace RelationRows

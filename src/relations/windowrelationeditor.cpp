@@ -231,9 +231,18 @@ void WindowRelationEditor::fill(const QString& table)
         LoadFieldsRelation(popupMenuRelationTable_->currentText());
     }
 
+    // The window's foreign keys, then the file's stored relations as they are now:
+    // another window on a file of that name may have changed them since this
+    // window read its list.
+    QStringList records;
+    for (int i = 1; i <= w->ArrayRelationen.lastIndex(); ++i)
+        if (RelationRows::rowFromRecord(w->ArrayRelationen.at(i)).owner.isEmpty())
+            records.append(w->ArrayRelationen.at(i));
+    storedAtOpen_ = App::RelationsOf(w->GetDatabaseName());
+    records += storedAtOpen_;
     listboxRelations_->setRowCount(0);
-    for (int i = 1; i <= w->ArrayRelationen.lastIndex(); ++i) {
-        const RelationRows::Row row = RelationRows::rowFromRecord(w->ArrayRelationen.at(i));
+    for (const QString& record : std::as_const(records)) {
+        const RelationRows::Row row = RelationRows::rowFromRecord(record);
         appendRow(QStringList(row.cells.begin(), row.cells.end()), row.owner);
     }
 }
@@ -388,10 +397,9 @@ void WindowRelationEditor::PushButton1_Action()
         closeSheet(false);
         return;
     }
-    const QString databaseName = w->GetDatabaseName();
-    app->RelationsDelete(databaseName);
-    w->RelationsDelete(databaseName);
-    // Rows in the order shown; those read from foreign keys stay the database's.
+    // The user rows in the order shown; those read from foreign keys stay the
+    // database's.
+    QStringList shown;
     for (int row = 0; row < listboxRelations_->rowCount(); ++row) {
         RelationRows::Row r;
         r.owner = owner(row);
@@ -399,9 +407,29 @@ void WindowRelationEditor::PushButton1_Action()
             continue;
         for (int c = 0; c < 7; ++c)
             r.cells[size_t(c)] = listboxRelations_->item(row, c)->text();
-        const QString record = RelationRows::recordFromRow(r);
-        app->RelationsAdd(record);
-        w->ArrayRelationen.append(record);
+        shown.append(RelationRows::recordFromRow(r));
     }
+    // Only what was added or removed here changes the stored relations; the rest
+    // of them may have changed since the editor opened. A record reads back with
+    // all its fields, so the records read at opening are compared in that form
+    // and removed as they were stored.
+    QStringList opened = storedAtOpen_;
+    QStringList openedAsRows;
+    for (const QString& record : std::as_const(opened))
+        openedAsRows.append(RelationRows::recordFromRow(RelationRows::rowFromRecord(record)));
+    const RelationRows::Changes changes = RelationRows::changes(openedAsRows, shown);
+    for (const QString& removed : changes.removed) {
+        const int at = int(openedAsRows.indexOf(removed));
+        app->RelationsRemove(opened.at(at));
+        opened.removeAt(at);
+        openedAsRows.removeAt(at);
+    }
+    for (const QString& added : changes.added)
+        app->RelationsAdd(added);
+
+    const QString databaseName = w->GetDatabaseName();
+    w->RelationsDelete(databaseName);
+    for (const QString& record : App::RelationsOf(databaseName))
+        w->ArrayRelationen.append(record);
     closeSheet(true);
 }

@@ -13,8 +13,11 @@ class RoundRectangle;
 // The relation editor: every relation of the database open in one main window, the
 // ones read from its foreign keys beside the user-defined ones, with pick lists to
 // add user-defined relations between one or two fields of two tables and a way to
-// remove them. Only OK writes: it replaces the file's stored relations and its
-// records in the main window's relation list.
+// remove them. The user-defined ones are the file's stored relations as they are
+// when the editor opens. Only OK writes: it applies the additions and removals
+// made here to the stored relations as they are then, so that what another
+// window's editor stored meanwhile stays, and the main window's relation list
+// takes the file's stored relations anew.
 //
 // Each opening is a new editor, bound to its own main window by a guarded pointer;
 // should that window close meanwhile, or have no connected file, OK behaves as
@@ -77,6 +80,8 @@ private:
     QComboBox* popupMenuRelationField2_ = nullptr;
     QPushButton* bevelButtonDeleteRecord_ = nullptr;
     QPushButton* bevelButtonNewRecord_ = nullptr;
+    // The file's stored relation records when the editor opened.
+    QStringList storedAtOpen_;
     QFrame* separator1_ = nullptr;
     RoundRectangle* roundRectangle1_ = nullptr;
     RoundRectangle* roundRectangle2_ = nullptr;

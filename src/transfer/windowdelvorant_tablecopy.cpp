@@ -28,8 +28,6 @@ using namespace TableCopyTexts;
 const QString kSourceSchema = QStringLiteral("delvorant_copy_source");
 // The copy's savepoint inside a transaction the user began.
 const QString kCopySavepoint = QStringLiteral("delvorant_copy");
-// The rows of a copy go in after this savepoint, the new table before it.
-const QString kRowsSavepoint = QStringLiteral("delvorant_copy_rows");
 
 // Engine steps between two looks at the progress sheet's Cancel button; the
 // sheet itself is redrawn at most this often (milliseconds).
@@ -157,6 +155,20 @@ bool WindowDelvorant::copyAttachesSource() const
     return source && source != this && !sameFile(source->MyDatabaseSQliteFile, MyDatabaseSQliteFile);
 }
 
+int WindowDelvorant::copySourceExists(const QString& schema, const QString& table)
+{
+    // The engine finds a table whatever the letter case of its ASCII letters, as
+    // NOCASE compares.
+    const QString sql = QStringLiteral("SELECT count(*) FROM ")
+                        + (schema.isEmpty() ? QStringLiteral("main") : schema)
+                        + QStringLiteral(".sqlite_master WHERE type IN ('table', 'view') AND "
+                                         "name = ?1 COLLATE NOCASE");
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(sql, {table});
+    if (!IsNotDatabaseErrorSQlite(*MyDatabaseSQlite, kPlaceData, sql) || !rs || rs->eof())
+        return -1;
+    return rs->idxField(1).stringValue().toInt() > 0 ? 1 : 0;
+}
+
 QStringList WindowDelvorant::sourceColumns(const QString& schema, const QString& table)
 {
     // The statement is only prepared: no row is read.
@@ -191,16 +203,32 @@ void WindowDelvorant::copyTable(const QString& sourceTable, const CopyDescriptor
             return;
     }
 
-    // The new table and its rows are one transaction: a copy cancelled at any
-    // step leaves no table behind. Within a transaction the user began (a typed
-    // BEGIN) the copy nests in a savepoint of its own and commits nothing: the
-    // user's COMMIT or ROLLBACK decides, and no failure of the copy ends it.
+    // The source is read through this connection when it is in this file or
+    // attached; a copy of the table alone from another file does not read it.
+    const bool readsSource = attach || (source && !copyAttachesSource());
+
+    // The new table and its rows are one transaction: a copy cancelled or failed
+    // at any step leaves no table behind. Within a transaction the user began (a
+    // typed BEGIN) the copy nests in a savepoint of its own and commits nothing:
+    // the user's COMMIT or ROLLBACK decides, and no failure of the copy ends it.
+    bool sourceGone = false;
     WriteScope scope(db, kCopySavepoint);
     scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, kPlaceFields, statement); };
     if (scope.begin()) {
         scope.onFailure = [&](const QString& statement) { IsNotDatabaseErrorSQlite(db, kPlaceData, statement); };
-        db.sqlExecuteSingle(descriptor.createTable);
-        bool keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
+        // Another program may have dropped the source while the dialog was open.
+        // Inside the transaction no other connection can drop it any more; a new
+        // table of the source's name would otherwise be created in its place and
+        // filled from itself.
+        const int exists = readsSource
+                               ? copySourceExists(attach ? kSourceSchema : QString(), sourceTable)
+                               : 1;
+        sourceGone = exists == 0;
+        bool keep = exists > 0;
+        if (keep) {
+            db.sqlExecuteSingle(descriptor.createTable);
+            keep = IsNotDatabaseErrorSQlite(db, kPlaceFields, descriptor.createTable);
+        }
         if (keep && descriptor.copyRecords)
             keep = copyTableRows(sourceTable, descriptor, attach ? kSourceSchema : QString(), scope.nested());
         // Within the user's transaction only the copy's own savepoint is undone.
@@ -213,6 +241,13 @@ void WindowDelvorant::copyTable(const QString& sourceTable, const CopyDescriptor
         db.detachDatabase(kSourceSchema);
         IsNotDatabaseErrorSQlite(db, kPlaceData, QStringLiteral("DETACH DATABASE ") + kSourceSchema);
     }
+    // Told once the transaction has ended: a note open meanwhile would keep the
+    // file locked for other programs.
+    if (sourceGone)
+        ModuleGlobal::ALERT(this, QStringLiteral("The table cannot be copied."),
+                            QStringLiteral("\"") + sourceTable
+                                + QStringLiteral("\" is no longer in its database; another program "
+                                                 "may have removed it. Nothing was created."));
 }
 
 bool WindowDelvorant::copyTableRows(const QString& sourceTable, const CopyDescriptor& descriptor,
@@ -227,11 +262,6 @@ bool WindowDelvorant::copyTableRows(const QString& sourceTable, const CopyDescri
                                               quoteThrough(this), sourceColumns(schema, sourceTable));
     if (sql.isEmpty())
         return true;
-    // Rows that fail are undone back to this savepoint and leave the new table empty.
-    const QString savepoint = QStringLiteral("SAVEPOINT ") + kRowsSavepoint;
-    db.sqlExecute(savepoint);
-    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, savepoint))
-        return false;
 
     // An interrupted write ends the whole transaction in the engine: inside the
     // user's transaction the copy runs to its end, and a Cancel pressed meanwhile
@@ -250,14 +280,8 @@ bool WindowDelvorant::copyTableRows(const QString& sourceTable, const CopyDescri
     db.setProgressHandler(0, {});
     if (sheet->Abgebrochen())
         return false; // cancelled by the user: nothing stays, and nothing to report
-    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql)) {
-        // A failure that ended the transaction (ON CONFLICT ROLLBACK) took the
-        // savepoint with it; there is nothing left to undo or keep.
-        if (!db.inTransaction())
-            return false;
-        const QString backToSavepoint = QStringLiteral("ROLLBACK TO ") + kRowsSavepoint;
-        db.sqlExecute(backToSavepoint);
-        return IsNotDatabaseErrorSQlite(db, kPlaceData, backToSavepoint);
-    }
+    // Rows that fail take the new table with them: a copy is whole or not made.
+    if (!IsNotDatabaseErrorSQlite(db, kPlaceData, sql))
+        return false;
     return !sheet->Update(kProgressSave, 3, 3);
 }

@@ -224,27 +224,30 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("answers"); // to "Stop the statement?", one per press of Cancel
         QTest::addColumn<int>("written"); // rows of a statement that ran on; -1 when stopped
         const QString endlessInsert = "INSERT INTO items " + kEndless;
-        QTest::newRow("writing, Yes") << "field" << endlessInsert << true << true << -1;
+        const QString longInsert = "INSERT INTO items " + counted(300000);
+        QTest::newRow("writing, Yes") << "field" << endlessInsert << "Y" << -1;
         QTest::newRow("writing with RETURNING, Yes")
-            << "field" << endlessInsert + " RETURNING n" << true << true << -1;
+            << "field" << endlessInsert + " RETURNING n" << "Y" << -1;
         QTest::newRow("related-records SQL field, writing, Yes")
-            << "lower field" << endlessInsert << true << true << -1;
-        QTest::newRow("writing, No")
-            << "field" << "INSERT INTO items " + counted(300000) << true << false << 300000;
+            << "lower field" << endlessInsert << "Y" << -1;
+        QTest::newRow("writing, No") << "field" << longInsert << "N" << 300000;
         QTest::newRow("writing with RETURNING, No")
-            << "field" << "INSERT INTO items " + counted(100000) + " RETURNING n" << true << false
-            << 100000;
-        QTest::newRow("reading a count") << "field" << kEndlessCount << false << false << -1;
-        QTest::newRow("reading rows") << "field" << kEndless << false << false << -1;
-        QTest::newRow("SQL Execute, writing, Yes") << "script" << endlessInsert << true << true << -1;
-        QTest::newRow("SQL Execute, writing, No")
-            << "script" << "INSERT INTO items " + counted(300000) << true << false << 300000;
-        QTest::newRow("SQL Execute, reading a count")
-            << "script" << kEndlessCount << false << false << -1;
+            << "field" << "INSERT INTO items " + counted(100000) + " RETURNING n" << "N" << 100000;
+        QTest::newRow("writing, No, Cancel again, Yes") << "field" << longInsert << "NY" << -1;
+        QTest::newRow("related-records SQL field, writing, No twice, then Yes")
+            << "lower field" << longInsert << "NNY" << -1;
+        QTest::newRow("writing with RETURNING, No twice")
+            << "field" << "INSERT INTO items " + counted(100000) + " RETURNING n" << "NN" << 100000;
+        QTest::newRow("reading a count") << "field" << kEndlessCount << "" << -1;
+        QTest::newRow("reading rows") << "field" << kEndless << "" << -1;
+        QTest::newRow("SQL Execute, writing, Yes") << "script" << endlessInsert << "Y" << -1;
+        QTest::newRow("SQL Execute, writing, No") << "script" << longInsert << "N" << 300000;
+        QTest::newRow("SQL Execute, writing, No, Cancel again, Yes")
+            << "script" << longInsert << "NY" << -1;
+        QTest::newRow("SQL Execute, reading a count") << "script" << kEndlessCount << "" << -1;
     }
 
     // A Cancel that would stop a writing statement inside the transaction the user
@@ -252,14 +255,14 @@ private slots:
     // in a savepoint of it) asks first, since the engine then rolls back the
     // whole transaction:
     // Yes stops it and the note says the transaction went with it; No lets the
-    // statement run to its end with the transaction and its changes kept. A
-    // reading statement stops at once and leaves the transaction open.
+    // statement run on with the transaction and its changes kept, and the sheet
+    // keeps offering Cancel: the next press asks again. A reading statement stops
+    // at once and leaves the transaction open.
     void cancelInsideUserTransaction()
     {
         QFETCH(QString, how);
         QFETCH(QString, text);
-        QFETCH(bool, asked);
-        QFETCH(bool, yes);
+        QFETCH(QString, answers);
         QFETCH(int, written);
         const QString path =
             dir_.filePath(QStringLiteral("own %1.sqlite").arg(QTest::currentDataTag()));
@@ -272,57 +275,67 @@ private slots:
         typeAndRun(w, "BEGIN");
         typeAndRun(w, "INSERT INTO items VALUES (-1)");
         QVERIFY(db.inTransaction());
-        // The script sheet is answered first, the question comes while it runs.
+        // The script sheet is answered first, the questions come while it runs.
         const bool script = how == "script";
         if (script)
             answerScript(*seam, text);
-        if (asked)
-            seam->answerQuestion(yes);
+        for (const QChar answer : answers)
+            seam->answerQuestion(answer == 'Y');
+        bool offeredAfterNo = false;
+        bool hiddenAfterNo = false;
         {
             const DrivenClock clock;
             int draws = 0;
             ProgressWatch watch;
-            watch.onDraw = [&](const QString&) {
-                ++draws;
-                watch.cancel();
-            };
-            // Whether the sheet still offers Cancel once the question is answered:
-            // looked at the first time the running statement lets events through
-            // after the answer (only showing the sheet again would bring it back).
-            bool looked = false;
-            bool cancelOfferedAfterAnswer = false;
-            QTimer look;
-            look.setInterval(0);
-            connect(&look, &QTimer::timeout, [&] {
-                if (seam->callsOf("question").isEmpty() || !WindowAblaufbalken::isRunning())
+            watch.onDraw = [&](const QString&) { ++draws; };
+            // Presses Cancel as soon as the sheet shows, and again each time the
+            // question was answered No, as long as answers are left; looks each
+            // time whether the sheet still offers Cancel after a No. The running
+            // statement lets the events through.
+            int presses = 0;
+            QTimer presser;
+            presser.setInterval(0);
+            connect(&presser, &QTimer::timeout, [&] {
+                if (!WindowAblaufbalken::isRunning())
                     return;
-                looked = true;
-                cancelOfferedAfterAnswer =
-                    WindowAblaufbalken::instance()->PushButton1()->isVisible();
-                look.stop();
+                QPushButton* cancel = WindowAblaufbalken::instance()->PushButton1();
+                // A press not asked about yet, or not asked about at all.
+                if (presses > seam->callsOf("question").size())
+                    return;
+                if (presses > 0) {
+                    if (!cancel->isVisible()) {
+                        hiddenAfterNo = true;
+                        presser.stop();
+                        return;
+                    }
+                    offeredAfterNo = true;
+                }
+                if (presses == qMax(1, int(answers.size()))) {
+                    presser.stop();
+                    return;
+                }
+                ++presses;
+                cancel->click();
             });
-            if (asked && !yes)
-                look.start();
+            presser.start();
             const Watchdog guard(QStringLiteral("The statement in the transaction (")
                                  + QTest::currentDataTag() + ")");
             if (script)
                 QVERIFY(choose(&w, "ToolsSQLExecute"));
             else
                 run(*seam, w, how, text);
-            look.stop();
+            presser.stop();
             QVERIFY2(draws > 0, "no progress sheet");
-            if (asked && !yes) {
-                QVERIFY(looked);
-                QVERIFY(!cancelOfferedAfterAnswer);
-            }
         }
         QVERIFY(!WindowAblaufbalken::isRunning());
-        QCOMPARE(seam->callsOf("question").size(), asked ? 1 : 0);
+        QVERIFY(!hiddenAfterNo);
+        QCOMPARE(offeredAfterNo, answers.contains('N'));
+        QCOMPARE(seam->callsOf("question").size(), answers.size());
         QCOMPARE(seam->pendingAnswers(), 0);
         QVERIFY(seam->unexpected.isEmpty());
         QCOMPARE(errorLogCount(), errors);
 
-        const bool lost = asked && yes;
+        const bool lost = answers.endsWith('Y');
         QCOMPARE(db.inTransaction(), !lost);
         const auto count = [&](const QString& where) {
             RecordSetPtr rs = db.selectSQL("SELECT count(*) FROM items WHERE " + where);

@@ -317,6 +317,124 @@ private slots:
         QDir().remove(prefFile());
     }
 
+    // Two windows on one file, each with its own editor: OK stores only what was
+    // added and removed in that editor, applied to the stored relations as they
+    // are at OK, whichever window opened first, also with both editors open at
+    // once; the window whose editor closed last lists the file's stored
+    // relations as they are then.
+    void twoWindowsOnOneFile_data()
+    {
+        QTest::addColumn<QString>("first");  // the window whose editor opens first
+        QTest::addColumn<QString>("change1"); // what is done in that editor
+        QTest::addColumn<QString>("change2"); // and in the other window's editor
+        QTest::addColumn<bool>("together");   // the second editor opens and closes inside the first
+        QTest::addColumn<QStringList>("stored");
+        const QString added1 = "shop.sqlite\ttags\tlabel\t\tCustomers\tname\t";
+        const QString added2 = "shop.sqlite\torders\tCustomerID\t\ttags\tcode\t";
+        QTest::newRow("A adds, then B keeps")
+            << "A" << "add1" << "none" << false << QStringList{"", kStored, kOther, added1};
+        QTest::newRow("B adds, then A keeps")
+            << "B" << "add1" << "none" << false << QStringList{"", kStored, kOther, added1};
+        QTest::newRow("A removes, then B keeps")
+            << "A" << "remove" << "none" << false << QStringList{"", kOther};
+        QTest::newRow("B removes, then A keeps")
+            << "B" << "remove" << "none" << false << QStringList{"", kOther};
+        QTest::newRow("B adds, then A adds")
+            << "B" << "add1" << "add2" << false << QStringList{"", kStored, kOther, added1, added2};
+        QTest::newRow("open together: B adds, A keeps")
+            << "A" << "none" << "add1" << true << QStringList{"", kStored, kOther, added1};
+        QTest::newRow("open together: A adds, B removes")
+            << "B" << "remove" << "add1" << true << QStringList{"", kOther, added1};
+        QTest::newRow("open together: B adds, A adds")
+            << "A" << "add2" << "add1" << true << QStringList{"", kStored, kOther, added1, added2};
+        QTest::newRow("open together: both remove the same")
+            << "A" << "remove" << "remove" << true << QStringList{"", kOther};
+    }
+    void twoWindowsOnOneFile()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, change1);
+        QFETCH(QString, change2);
+        QFETCH(bool, together);
+        QFETCH(QStringList, stored);
+        ScopedDialogs seam;
+        App app;
+        WindowDelvorant a;
+        openOn(a, file_);
+        WindowDelvorant b;
+        openOn(b, file_);
+        WindowDelvorant& w1 = first == "A" ? a : b;
+        WindowDelvorant& w2 = first == "A" ? b : a;
+        const auto change = [](WindowRelationEditor* e, const QString& what) {
+            QTableWidget* list = e->ListboxRelations();
+            if (what == "remove") {
+                const int row = int(rowTexts(list).indexOf("tags|code||=|Customers|name|"));
+                QVERIFY(row >= 0);
+                list->selectRow(row);
+                e->BevelButtonDeleteRecord()->click();
+            } else if (what != "none") {
+                const bool one = what == "add1";
+                choose(e->PopupMenuSourceTable(), one ? "tags" : "orders");
+                choose(e->PopupMenuSourceField1(), one ? "label" : kMarker + "CustomerID");
+                choose(e->PopupMenuRelationTable(), one ? "Customers" : "tags");
+                choose(e->PopupMenuRelationField1(), one ? "name" : "code");
+                e->BevelButtonNewRecord()->click();
+            }
+        };
+        const auto second = [&] {
+            seam->answerDialog(answer([&](WindowRelationEditor* e) {
+                change(e, change2);
+                e->PushButton1()->click();
+            }));
+            w2.BevelButtonEditLinks()->click();
+        };
+        seam->answerDialog(answer([&](WindowRelationEditor* e) {
+            if (together)
+                second();
+            change(e, change1);
+            e->PushButton1()->click();
+        }));
+        w1.BevelButtonEditLinks()->click();
+        if (!together)
+            second();
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QVERIFY(seam->unexpected.isEmpty());
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, stored);
+        WindowDelvorant& last = together ? w1 : w2;
+        QStringList own{kForeignKey};
+        for (const QString& record : std::as_const(stored))
+            if (record.startsWith("shop.sqlite\t"))
+                own << record;
+        QCOMPARE(last.ArrayRelationen.entries(), own);
+    }
+
+    // A stored record with fewer fields than a row has stays as it was stored
+    // through an OK that leaves it alone, and goes when its row is removed.
+    void shortRecordAsStored()
+    {
+        const QString shortRecord = "shop.sqlite\ttags\tcode";
+        ScopedDialogs seam;
+        App app;
+        ModuleGlobal::ArrayGlobaleRelationen = {QString(), shortRecord, kOther};
+        WindowDelvorant w;
+        openOn(w, file_);
+        for (const bool remove : {false, true})
+            seam->answerDialog(answer([&, remove](WindowRelationEditor* e) {
+                QCOMPARE(rowTexts(e->ListboxRelations()).value(1), QString("tags|code||=|||"));
+                if (remove) {
+                    e->ListboxRelations()->selectRow(1);
+                    e->BevelButtonDeleteRecord()->click();
+                }
+                e->PushButton1()->click();
+            }));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, QStringList({"", shortRecord, kOther}));
+        w.BevelButtonEditLinks()->click();
+        QCOMPARE(seam->pendingAnswers(), 0);
+        QCOMPARE(ModuleGlobal::ArrayGlobaleRelationen, QStringList({"", kOther}));
+        QCOMPARE(w.ArrayRelationen.entries(), QStringList({kForeignKey}));
+    }
+
     // With no schema row chosen the editor opens on the first table and the grid
     // is not loaded afterwards.
     void noSchemaRow()

@@ -60,7 +60,8 @@ private slots:
         QTest::newRow("with records") << "t2" << true << false << "t,t2" << "1,2,3" << "";
         QTest::newRow("table only") << "t2" << false << false << "t,t2" << "" << "";
         QTest::newRow("name taken") << "t" << true << false << "t" << "-" << TableCopyTexts::kPlaceFields;
-        QTest::newRow("rows refused") << "t2" << true << true << "t,t2" << "" << TableCopyTexts::kPlaceData;
+        // Rows refused take the new table with them: nothing of a failed copy stays.
+        QTest::newRow("rows refused") << "t2" << true << true << "t" << "-" << TableCopyTexts::kPlaceData;
     }
 
     void duplicateInsideTheUsersTransaction()

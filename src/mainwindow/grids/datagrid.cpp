@@ -1,5 +1,6 @@
 #include "mainwindow/grids/datagrid.h"
 
+#include "app/menubar.h"
 #include "mainwindow/grids/gridmodel.h"
 
 #include <QGuiApplication>
@@ -377,6 +378,13 @@ QWidget* DataGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 
 bool DataGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    // The menu's keys are the menu's, in a cell as in the SQL field: the editor
+    // neither claims them ahead of the menu's shortcuts nor edits with them.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && MainMenuBar::isMenuKey(static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
