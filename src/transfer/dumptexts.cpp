@@ -1,6 +1,7 @@
 #include "transfer/dumptexts.h"
 
 #include "database/sqltext.h"
+#include "transfer/dumpoutput.h"
 #include "platform/recordset.h"
 
 #include <charconv>
@@ -55,146 +56,210 @@ QByteArray insertStart(const QString& tableInSql, const QStringList& columnsInSq
         .toUtf8();
 }
 
-void appendNull(QByteArray& line)
+QByteArray nullLiteral()
 {
-    line.append("NULL", 4);
+    return QByteArrayLiteral("NULL");
 }
 
-void appendInteger(QByteArray& line, qint64 value)
+QByteArray integerLiteral(qint64 value)
 {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    line.append(buffer, result.ptr - buffer);
+    return QByteArray(buffer, result.ptr - buffer);
 }
 
-void appendReal(QByteArray& line, double value)
+QByteArray realLiteral(double value)
 {
     // The engine stores no NaN (it becomes NULL); an infinity has no literal of
     // its own, but a number too big for a double reads back as one.
-    if (std::isnan(value)) {
-        appendNull(line);
-        return;
-    }
-    if (std::isinf(value)) {
-        line.append(value > 0 ? "1e999" : "-1e999");
-        return;
-    }
+    if (std::isnan(value))
+        return nullLiteral();
+    if (std::isinf(value))
+        return value > 0 ? QByteArrayLiteral("1e999") : QByteArrayLiteral("-1e999");
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
                                       std::chars_format::general, 17);
     const qsizetype size = result.ptr - buffer;
-    line.append(buffer, size);
+    QByteArray out(buffer, size);
     // A whole number such as 2.0 would read back as the INTEGER 2.
     if (!std::memchr(buffer, '.', size) && !std::memchr(buffer, 'e', size)
         && !std::memchr(buffer, 'E', size))
-        line.append(".0", 2);
+        out.append(".0", 2);
+    return out;
 }
 
 namespace {
 
-// Bytes between single quotes, each quote of their own doubled.
-void appendQuoted(QByteArray& line, const char* p, const char* end)
+Value literalValue(QByteArray literal)
 {
-    line.append('\'');
-    while (p < end) {
-        const auto* quote = static_cast<const char*>(std::memchr(p, '\'', end - p));
-        if (!quote) {
-            line.append(p, end - p);
-            break;
-        }
-        line.append(p, quote - p + 1);
-        line.append('\'');
-        p = quote + 1;
-    }
-    line.append('\'');
+    Value v;
+    v.kind = Value::Kind::Literal;
+    v.size = literal.size();
+    v.literal = std::move(literal);
+    return v;
+}
+
+// ",'<marker>',char(<code>))": the end of a replace() call that turns a marker
+// back into its character.
+QByteArray replaceEnd(const QByteArray& marker, const char* code)
+{
+    return QByteArrayLiteral(",'") + marker + QByteArrayLiteral("',char(") + code
+           + QByteArrayLiteral("))");
 }
 
 } // namespace
 
-void appendText(QByteArray& line, QByteArrayView utf8)
+QByteArray unusedMarker(QByteArrayView text, QByteArrayView base)
 {
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
-    if (p == end) {
-        line.append("''", 2);
-        return;
-    }
+    QByteArray marker = base.toByteArray();
+    for (qint64 n = 1; text.contains(marker); ++n)
+        marker = base.toByteArray() + QByteArray::number(n);
+    return marker;
+}
+
+Value textValue(QByteArrayView utf8)
+{
+    Value v;
+    v.bytes = utf8;
     // Readers of SQL text stop at a NUL byte: such a text goes as its bytes.
-    if (std::memchr(p, '\0', end - p)) {
-        line.append("CAST(", 5);
-        appendBlob(line, utf8);
-        line.append(" AS TEXT)", 9);
-        return;
+    if (!utf8.isEmpty() && std::memchr(utf8.data(), '\0', utf8.size())) {
+        v.kind = Value::Kind::TextBytes;
+        v.size = qint64(std::strlen("CAST(X'")) + 2 * qint64(utf8.size())
+                 + qint64(std::strlen("' AS TEXT)"));
+        return v;
     }
-    // Runs of other bytes go between quotes; each CR, LF or CR LF becomes a
-    // char() call, all joined with ||.
-    bool joined = false;
-    while (p < end) {
-        if (joined)
-            line.append("||", 2);
-        joined = true;
-        if (*p == '\r' && p + 1 < end && p[1] == '\n') {
-            line.append("char(13,10)");
-            p += 2;
-        } else if (*p == '\r' || *p == '\n') {
-            line.append(*p == '\r' ? "char(13)" : "char(10)");
-            ++p;
-        } else {
-            const char* run = p;
-            while (p < end && *p != '\r' && *p != '\n')
-                ++p;
-            appendQuoted(line, run, p);
-        }
+    v.kind = Value::Kind::Text;
+    qint64 quotes = 0;
+    qint64 crs = 0;
+    qint64 lfs = 0;
+    for (const char c : utf8) {
+        if (c == '\'')
+            ++quotes;
+        else if (c == '\r')
+            ++crs;
+        else if (c == '\n')
+            ++lfs;
     }
+    // The CR markers are replaced first, inside; then the LF markers.
+    if (crs > 0) {
+        v.crMarker = unusedMarker(utf8, "\\r");
+        v.prefix.append("replace(");
+        v.suffix.append(replaceEnd(v.crMarker, "13"));
+    }
+    if (lfs > 0) {
+        v.lfMarker = unusedMarker(utf8, "\\n");
+        v.prefix.append("replace(");
+        v.suffix.append(replaceEnd(v.lfMarker, "10"));
+    }
+    v.size = v.prefix.size() + 2 + qint64(utf8.size()) + quotes
+             + crs * (v.crMarker.size() - 1) + lfs * (v.lfMarker.size() - 1) + v.suffix.size();
+    return v;
 }
 
-void appendBlob(QByteArray& line, QByteArrayView bytes)
+Value blobValue(QByteArrayView bytes)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const qsizetype start = line.size();
-    line.resize(start + 3 + 2 * bytes.size());
-    char* out = line.data() + start;
-    *out++ = 'X';
-    *out++ = '\'';
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *out++ = digits[b >> 4];
-        *out++ = digits[b & 0x0F];
-    }
-    *out = '\'';
+    Value v;
+    v.kind = Value::Kind::Blob;
+    v.bytes = bytes;
+    v.size = 3 + 2 * qint64(bytes.size());
+    return v;
 }
 
-void appendValue(QByteArray& line, const RecordSet& rs, int column)
+bool readValue(const RecordSet& rs, int column, Value& value)
 {
     switch (rs.columnType(column)) {
     case SQLITE_INTEGER:
-        appendInteger(line, rs.int64At(column));
-        break;
+        value = literalValue(integerLiteral(rs.int64At(column)));
+        return true;
     case SQLITE_FLOAT:
-        appendReal(line, rs.doubleAt(column));
-        break;
-    case SQLITE_TEXT:
-        appendText(line, rs.textView(column));
-        break;
+        value = literalValue(realLiteral(rs.doubleAt(column)));
+        return true;
+    case SQLITE_TEXT: {
+        // A text always comes with bytes, if only an empty string's; none means
+        // the engine could not convert it to UTF-8 for want of memory.
+        const QByteArrayView text = rs.textView(column);
+        if (!text.data())
+            return false;
+        value = textValue(text);
+        return true;
+    }
     case SQLITE_BLOB:
-        appendBlob(line, rs.blobView(column));
-        break;
+        value = blobValue(rs.blobView(column));
+        return true;
     default:
-        appendNull(line);
-        break;
+        value = literalValue(nullLiteral());
+        return true;
     }
 }
 
-void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs,
-                       const QList<int>& columns)
+void writeValue(DumpOutput& out, const Value& value)
+{
+    switch (value.kind) {
+    case Value::Kind::Literal:
+        out.append(value.literal);
+        return;
+    case Value::Kind::Blob:
+        out.append("X'");
+        out.appendHex(value.bytes);
+        out.append('\'');
+        return;
+    case Value::Kind::TextBytes:
+        out.append("CAST(X'");
+        out.appendHex(value.bytes);
+        out.append("' AS TEXT)");
+        return;
+    case Value::Kind::Text:
+        break;
+    }
+    // Runs of plain bytes as they are; each quote doubled, each CR and LF its
+    // marker.
+    out.append(value.prefix);
+    out.append('\'');
+    const char* p = value.bytes.data();
+    const char* const end = p + value.bytes.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c != '\'' && c != '\r' && c != '\n')
+            continue;
+        out.append(QByteArrayView(run, p - run));
+        if (c == '\'')
+            out.append("''");
+        else
+            out.append(c == '\r' ? value.crMarker : value.lfMarker);
+        run = p + 1;
+    }
+    out.append(QByteArrayView(run, end - run));
+    out.append('\'');
+    out.append(value.suffix);
+}
+
+bool readRecord(const RecordSet& rs, const QList<int>& columns, QList<Value>& values)
+{
+    values.resize(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (!readValue(rs, columns[i], values[i]))
+            return false;
+    return true;
+}
+
+qint64 entrySize(const QByteArray& start, const QList<Value>& values)
+{
+    qint64 size = start.size() + 2; // ");"
+    for (qsizetype i = 0; i < values.size(); ++i)
+        size += values[i].size + (i > 0 ? 2 : 0); // ", " before all but the first
+    return size;
+}
+
+void writeEntry(DumpOutput& out, const QByteArray& start, const QList<Value>& values)
 {
     out.append(start);
-    for (qsizetype i = 0; i < columns.size(); ++i) {
+    for (qsizetype i = 0; i < values.size(); ++i) {
         if (i > 0)
-            out.append(", ", 2);
-        appendValue(out, rs, columns[i]);
+            out.append(", ");
+        writeValue(out, values[i]);
     }
-    out.append(");\r\n", 4);
+    out.append(");\r\n");
 }
 
 QString generatedColumnsQuery()
@@ -206,6 +271,21 @@ QString generatedColumnsQuery()
 QString progressText(const QString& table, qint64 records)
 {
     return QStringLiteral("Dump %1: %2 records...").arg(table).arg(records);
+}
+
+QString tooLongText(qint64 record, qint64 size, qint64 limit)
+{
+    return QStringLiteral("Record %1 would become an INSERT statement of %2 bytes; the database "
+                          "engine reads at most %3 bytes as one statement, so the file could not "
+                          "be run again. Nothing was written.")
+        .arg(record)
+        .arg(size)
+        .arg(limit);
+}
+
+QString outOfMemoryText()
+{
+    return QStringLiteral("There was not enough memory to write the dump. Nothing was written.");
 }
 
 } // namespace DumpTexts

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class DumpOutput;
 class RecordSet;
 
 // The texts of the table dump: plain functions of values. A dump file is UTF-8
@@ -44,26 +45,61 @@ inline constexpr char kTransactionEnd[] = "RELEASE dump;\r\n";
 // entry, names already written for SQL.
 QByteArray insertStart(const QString& tableInSql, const QStringList& columnsInSql);
 
-// Value literals, appended to a line in the making.
-void appendNull(QByteArray& line);
-void appendInteger(QByteArray& line, qint64 value);
+// One value of a record as the dump writes it, read before anything of its
+// entry is written, so that the entry's size is known first. Numbers and NULL
+// are held as their literal; texts and blobs as the view of their bytes, which
+// stays valid while the record set stays on the record.
+struct Value
+{
+    enum class Kind { Literal, Text, TextBytes, Blob };
+    Kind kind = Kind::Literal;
+    QByteArray literal;  // Kind::Literal: the whole literal
+    QByteArrayView bytes; // the text's or blob's bytes
+    // Kind::Text: what goes before and after the quoted text, the replace()
+    // calls that turn the markers back into CR and LF; empty without them.
+    QByteArray prefix;
+    QByteArray suffix;
+    QByteArray crMarker; // stands for each CR inside the quotes; empty without CR
+    QByteArray lfMarker; // stands for each LF inside the quotes; empty without LF
+    qint64 size = 0;     // bytes of the literal
+};
+
+// Literals of numbers and NULL.
+QByteArray nullLiteral();
+QByteArray integerLiteral(qint64 value);
 // 17 significant digits, so that the same double comes back; always with ".",
 // "e" or "E", so that it comes back as a REAL; infinities as 1e999 and -1e999.
-void appendReal(QByteArray& line, double value);
-// Between single quotes with its own doubled. CR and LF go outside the quotes as
-// char(13) and char(10): the sqlite3 shell reads a file line by line and would
-// turn a CR LF inside a literal into LF. A text holding a NUL byte is written
-// as CAST(X'<hex>' AS TEXT).
-void appendText(QByteArray& line, QByteArrayView utf8);
-// X'<hex>'.
-void appendBlob(QByteArray& line, QByteArrayView bytes);
-// The value of a record set's column (counted from 0) by its storage class.
-void appendValue(QByteArray& line, const RecordSet& rs, int column);
+QByteArray realLiteral(double value);
 
-// Appends one INSERT entry for the record set's current record: the start, the
-// values of the given columns (counted from 0) joined by ", ", ");" and CR LF.
-void appendInsertEntry(QByteArray& out, const QByteArray& start, const RecordSet& rs,
-                       const QList<int>& columns);
+// A text is written between single quotes with its own doubled. A text with CR
+// or LF holds a marker in place of each, and replace() calls around the quotes
+// turn them back, "replace('a\nb','\n',char(10))": one call for each kind
+// whatever their number, so the expression stays shallow, and the file's lines
+// hold no CR or LF of a value (the sqlite3 shell reads a file line by line and
+// would turn a CR LF inside a literal into LF). A text holding a NUL byte is
+// written as CAST(X'<hex>' AS TEXT). A blob is X'<hex>'.
+Value textValue(QByteArrayView utf8);
+Value blobValue(QByteArrayView bytes);
+// `base` when the text does not hold it, else `base` followed by the smallest
+// number that makes a marker the text does not hold. The markers of CR and LF
+// ("\r", "\n", "\r1", ...) begin with a backslash found nowhere else in them
+// and part at their second character, so replace() finds no marker across the
+// edge of another, nor inside the text.
+QByteArray unusedMarker(QByteArrayView text, QByteArrayView base);
+
+// The value of a record set's column (counted from 0) by its storage class;
+// false when the engine could not give a text's bytes (out of memory).
+bool readValue(const RecordSet& rs, int column, Value& value);
+void writeValue(DumpOutput& out, const Value& value);
+
+// The record set's current record in the given columns (counted from 0); false
+// when a value could not be read.
+bool readRecord(const RecordSet& rs, const QList<int>& columns, QList<Value>& values);
+// The INSERT entry's length through its ";": what the engine measures against
+// its statement limit (the CR LF after it is not counted).
+qint64 entrySize(const QByteArray& start, const QList<Value>& values);
+// One INSERT entry: the start, the values joined by ", ", ");" and CR LF.
+void writeEntry(DumpOutput& out, const QByteArray& start, const QList<Value>& values);
 
 // The query of a table's generated columns, the table's name bound: an INSERT
 // cannot write them, their values follow from the others.
@@ -71,5 +107,10 @@ QString generatedColumnsQuery();
 
 // The progress sheet's line while a table is dumped: "Dump <table>: <n> records...".
 QString progressText(const QString& table, qint64 records);
+
+// Why no file was written: a record (counted from 1) whose INSERT entry would
+// be longer than the engine reads as one statement; memory that ran out.
+QString tooLongText(qint64 record, qint64 size, qint64 limit);
+QString outOfMemoryText();
 
 } // namespace DumpTexts

@@ -9,12 +9,15 @@
 #include "platform/recordset.h"
 #include "platform/savefilecommit.h"
 #include "schema/indexviewtexts.h"
+#include "transfer/dumpoutput.h"
 #include "transfer/dumptexts.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSet>
+#include <new>
+#include <sqlcipher/sqlite3.h>
 
 // "Dump Table...": one table as a file of SQL statements, its CREATE statement
 // and one INSERT statement per record of the grid's statement, the INSERT
@@ -74,9 +77,12 @@ void WindowDelvorant::BevelButtonDumpTable_Action()
     dialogs().message(nullptr, QMessageBox::NoIcon, QStringLiteral("Dump finished!"), QString());
 }
 
+// Whatever runs short of memory while the dump is written ends it as a failure
+// the user hears of, never as an exception through the event loop; the new file
+// goes with the rest. The engine reports its own shortage as an error.
 bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString& sql,
                                             const QString& file, QString* failure)
-{
+try {
     const auto fail = [failure](const QString& why) {
         if (failure)
             *failure = why;
@@ -121,6 +127,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
+    DumpOutput text(&out);
 
     const QString schemaQuery = DumpTexts::schemaQuery();
     RecordSetPtr schema = db.selectSQL(schemaQuery, {table});
@@ -147,8 +154,7 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         if (!columns.isEmpty())
             create = DumpTexts::createTableEntry(tableInSql, columns);
     }
-    if (out.write(create) != create.size())
-        return fail(writeFailureCause(out));
+    text.append(create);
 
     RecordSetPtr data = db.selectSQL(dataQuery);
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery) || !data)
@@ -171,16 +177,19 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
         columns << SqlText::nameInSql(data->columnName(column), quote);
     }
     const QByteArray start = DumpTexts::insertStart(tableInSql, columns);
+    // An entry longer than the engine reads as one statement could never run
+    // again: such a record ends the dump before any of its entry is written.
+    const qint64 statementLimit = sqlite3_limit(db.handle(), SQLITE_LIMIT_SQL_LENGTH, -1);
 
-    // One entry per record, built in one reused buffer and written at once. A
-    // progress sheet shown by the caller counts the records, at most every
-    // kProgressMs, and its Cancel ends the dump without a file.
+    // One entry per record, its size known before it is written, its text handed
+    // to the file in pieces. A progress sheet shown by the caller counts the
+    // records, at most every kProgressMs, and its Cancel ends the dump without a
+    // file.
     WindowAblaufbalken* sheet = WindowAblaufbalken::isRunning(this) ? WindowAblaufbalken::instance()
                                                                       : nullptr;
     QElapsedTimer shown;
     qint64 records = 0;
-    QByteArray line;
-    line.reserve(64 * 1024);
+    QList<DumpTexts::Value> values;
     for (; !data->eof(); data->moveNext(), ++records) {
         if (sheet && records % kProgressRecords == 0
             && (!shown.isValid() || shown.hasExpired(kProgressMs))) {
@@ -188,25 +197,32 @@ bool WindowDelvorant::DatabaseDumpTableFile(const QString& table, const QString&
             if (sheet->Update(DumpTexts::progressText(table, records), 0, 0))
                 return fail(QStringLiteral("The dump was cancelled."));
         }
-        line.truncate(0);
+        if (!DumpTexts::readRecord(*data, written, values))
+            return fail(DumpTexts::outOfMemoryText());
+        const qint64 size = DumpTexts::entrySize(start, values);
+        if (size > statementLimit)
+            return fail(DumpTexts::tooLongText(records + 1, size, statementLimit));
         if (records == 0)
-            line.append(DumpTexts::kTransactionStart);
-        DumpTexts::appendInsertEntry(line, start, *data, written);
-        if (out.write(line) != line.size())
+            text.append(DumpTexts::kTransactionStart);
+        DumpTexts::writeEntry(text, start, values);
+        if (text.failed())
             return fail(writeFailureCause(out));
     }
     if (!IsNotDatabaseErrorSQlite(db, kPlaceData, dataQuery))
         return statementFailed(db);
     data->close();
-    if (records > 0) {
-        const QByteArray end(DumpTexts::kTransactionEnd);
-        if (out.write(end) != end.size())
-            return fail(writeFailureCause(out));
-    }
+    if (records > 0)
+        text.append(DumpTexts::kTransactionEnd);
+    if (!text.flush())
+        return fail(writeFailureCause(out));
     if (SQLiteDatabase::fileHeldForWritingByAnotherProcess(file))
         return fail(inUseElsewhere);
     QString why;
     if (!commitSaveFile(out, &why))
         return fail(why);
     return true;
+} catch (const std::bad_alloc&) {
+    if (failure)
+        *failure = DumpTexts::outOfMemoryText();
+    return false;
 }

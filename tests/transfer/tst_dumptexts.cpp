@@ -1,5 +1,6 @@
 #include "platform/recordset.h"
 #include "platform/sqlitedatabase.h"
+#include "transfer/dumpoutput.h"
 #include "transfer/dumptexts.h"
 
 #include <QTemporaryDir>
@@ -54,10 +55,30 @@ private slots:
         QTest::newRow("quotes") << "'it''s ''x'''" << "'it''s ''x'''";
         QTest::newRow("number as text") << "'12'" << "'12'";
         QTest::newRow("unicode") << "'Grüße ✓ 𝄞'" << "'Grüße ✓ 𝄞'";
-        QTest::newRow("CR LF inside") << "'a' || char(13, 10) || 'b'" << "'a'||char(13,10)||'b'";
+        QTest::newRow("CR LF inside")
+            << "'a' || char(13, 10) || 'b'"
+            << "replace(replace('a\\r\\nb','\\r',char(13)),'\\n',char(10))";
         QTest::newRow("lone CR and LF, quote after")
-            << "char(13) || 'x' || char(10, 10) || ''''" << "char(13)||'x'||char(10)||char(10)||''''";
-        QTest::newRow("LF CR") << "char(10, 13)" << "char(10)||char(13)";
+            << "char(13) || 'x' || char(10, 10) || ''''"
+            << "replace(replace('\\rx\\n\\n''','\\r',char(13)),'\\n',char(10))";
+        QTest::newRow("LF CR") << "char(10, 13)"
+                               << "replace(replace('\\n\\r','\\r',char(13)),'\\n',char(10))";
+        QTest::newRow("LF only") << "'a' || char(10) || 'b'" << "replace('a\\nb','\\n',char(10))";
+        QTest::newRow("CR only") << "'a' || char(13) || 'b'" << "replace('a\\rb','\\r',char(13))";
+        // The text's own backslash sequences stay as they are; the markers are
+        // ones it does not hold.
+        QTest::newRow("markers taken")
+            << "'\\n\\n1\\r' || char(10) || '\\r' || char(13) || '\\n12'"
+            << "replace(replace('\\n\\n1\\r\\n2\\r\\r1\\n12','\\r1',char(13)),'\\n2',char(10))";
+        QTest::newRow("backslash before a line break")
+            << "'a\\' || char(10) || 'n\\' || char(13, 10)"
+            << "replace(replace('a\\\\nn\\\\r\\n','\\r',char(13)),'\\n',char(10))";
+        // One call for each kind, whatever their number: the expression does not
+        // deepen with the line breaks.
+        QTest::newRow("5000 line breaks")
+            << "replace(printf('%.5000c', 'x'), 'x', 'a' || char(13, 10))"
+            << "replace(replace('" + QString("a\\r\\n").repeated(5000)
+                   + "','\\r',char(13)),'\\n',char(10))";
         QTest::newRow("NUL inside") << "'a' || char(0) || 'b'" << "CAST(X'610062' AS TEXT)";
         QTest::newRow("empty blob") << "X''" << "X''";
         QTest::newRow("blob with zero bytes") << "X'00FF0010'" << "X'00FF0010'";
@@ -69,9 +90,12 @@ private slots:
         QFETCH(QString, literal);
         RecordSetPtr rs = db_.selectSQL(QStringLiteral("SELECT ") + value);
         QVERIFY2(rs, qPrintable(db_.errorMessage()));
-        QByteArray line;
-        DumpTexts::appendValue(line, *rs, 0);
-        QCOMPARE(QString::fromUtf8(line), literal);
+        DumpTexts::Value v;
+        QVERIFY(DumpTexts::readValue(*rs, 0, v));
+        DumpOutput out;
+        DumpTexts::writeValue(out, v);
+        QCOMPARE(QString::fromUtf8(out.held()), literal);
+        QCOMPARE(v.size, out.held().size());
         QCOMPARE(evaluated(literal), evaluated(value));
     }
 
@@ -81,14 +105,20 @@ private slots:
     {
         RecordSetPtr rs = db_.selectSQL(QStringLiteral("SELECT 1, NULL, 'x', 0.5"));
         QVERIFY(rs);
-        QByteArray out("before\r\n");
-        DumpTexts::appendInsertEntry(out, DumpTexts::insertStart("[a b]", {"id", "[group]", "t", "r"}),
-                                     *rs, {0, 1, 2, 3});
-        QCOMPARE(out, QByteArray("before\r\nINSERT INTO [a b] (id, [group], t, r) VALUES "
-                                 "(1, NULL, 'x', 0.5);\r\n"));
-        out.clear();
-        DumpTexts::appendInsertEntry(out, DumpTexts::insertStart("t", {"id", "r"}), *rs, {0, 3});
-        QCOMPARE(out, QByteArray("INSERT INTO t (id, r) VALUES (1, 0.5);\r\n"));
+        QList<DumpTexts::Value> values;
+        DumpOutput out;
+        out.append("before\r\n");
+        const QByteArray start = DumpTexts::insertStart("[a b]", {"id", "[group]", "t", "r"});
+        QVERIFY(DumpTexts::readRecord(*rs, {0, 1, 2, 3}, values));
+        DumpTexts::writeEntry(out, start, values);
+        const QByteArray entry("INSERT INTO [a b] (id, [group], t, r) VALUES (1, NULL, 'x', 0.5);");
+        QCOMPARE(out.held(), "before\r\n" + entry + "\r\n");
+        // The size the engine measures: through the ";", without the line end.
+        QCOMPARE(DumpTexts::entrySize(start, values), entry.size());
+        DumpOutput other;
+        QVERIFY(DumpTexts::readRecord(*rs, {0, 3}, values));
+        DumpTexts::writeEntry(other, DumpTexts::insertStart("t", {"id", "r"}), values);
+        QCOMPARE(other.held(), QByteArray("INSERT INTO t (id, r) VALUES (1, 0.5);\r\n"));
     }
 
     void createEntry_data()
