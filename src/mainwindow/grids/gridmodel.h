@@ -19,8 +19,9 @@ inline constexpr char kPlaceholderEnding[] = " KB, BLOB or TEXT";
 // Only the first 256 columns of a result get headings and values.
 inline constexpr int kFilledColumns = 256;
 
-// "100 KB, BLOB or TEXT": the stand-in of a value of that many characters.
-QString sizePlaceholder(qint64 characters);
+// "100 KB, BLOB or TEXT": the stand-in of a value that holds that many bytes, as
+// the file stores it (a text in the database's encoding, a blob as it is).
+QString sizePlaceholder(qint64 bytes);
 // A blob as the grid shows it: the digits of an SQL blob literal, X'00FF'.
 // blobLiteralSize gives the characters; writeBlobLiteral writes exactly that
 // many at `out` and answers the end.
@@ -199,7 +200,8 @@ private:
     // Reads a value as the grid keeps it into `c`, its text made in `made` when
     // the engine holds none (a blob's digits, a placeholder); answers the
     // value's length in characters. Unless `measure` is set, a text short enough
-    // to be shown answers its bytes instead, which are no fewer.
+    // to be shown answers its bytes instead, which are no fewer. A value too long
+    // to be shown keeps its size placeholder, which gives the bytes it holds.
     static qint64 readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure = true);
     unsigned char* allocate(size_t size);
     const unsigned char* encodeRow(const Cell* cells, int count);
