@@ -388,20 +388,23 @@ public:
 
     // Related records (mainwindow/grids/windowdelvorant_relatedrecords.cpp).
 
-    // Which record of the current table a main-grid row stands for: the value in
-    // the result column named like the key column (the primary key, else "rowid"),
-    // else the row's kept rowid under the name the grid read it by. Not found when
-    // the row carries neither. The first column of a primary key over several
-    // columns does not tell the records apart: such a row is found by its rowid.
+    // Which record of the current table a main-grid row stands for: the values in
+    // the result columns named like the key columns (every column of the primary
+    // key, else "rowid"), else the row's kept rowid under the name the grid read
+    // it by. A key over several columns is found by the kept rowid first, and
+    // only by all of its columns together otherwise: one of them alone names many
+    // records. Not found when the row carries neither; `untold` then says why.
     struct RowKey
     {
-        QString value;
-        QString column;
+        QStringList values;
+        QStringList columns;
         bool found = false;
+        QString untold;
     };
     RowKey selectedRowKey() const;
     // Loads into the second grid the rows of relatedTable that belong to the row
-    // through the last relation joining the two tables.
+    // through the last relation joining the two tables. A row that does not tell
+    // its record loads none, and the error log says why.
     void DatabaseRelation(const QString& table, const RowKey& rowKey, const QString& relatedTable);
     // The columns the chosen relation joins; for a foreign key all its pairs, as
     // the engine lists them.
@@ -607,8 +610,9 @@ private:
         QString rowidName;
         QString rowidColumn;
         bool hasRowid = false;
-        // Columns of the table's primary key.
+        // Columns of the table's primary key, and their names in the key's order.
         int keyColumns = 0;
+        QStringList keyColumnNames;
         // Columns that "*" reads, and whether the rowid fits beside them in one
         // result: a table as wide as the engine allows leaves it no room.
         int columns = 0;

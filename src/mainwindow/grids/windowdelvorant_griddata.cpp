@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -108,12 +109,15 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     // which pragma_table_info leaves out.
     QStringList columns;
     QStringList keyColumns;
+    QMap<qint64, QString> keyOrder;
     RecordSetPtr info = db.selectSQL(
         QStringLiteral("SELECT name, pk, hidden FROM pragma_table_xinfo(?)"), {table});
     for (; info && !info->eof(); info->moveNext()) {
         columns << info->idxField(1).stringValue();
-        if (info->idxField(2).integerValue() > 0)
+        if (info->idxField(2).integerValue() > 0) {
             keyColumns << info->idxField(1).stringValue();
+            keyOrder.insert(info->idxField(2).integerValue(), info->idxField(1).stringValue());
+        }
         // The hidden columns of a virtual table stay out of "*".
         if (info->idxField(3).integerValue() != 1) {
             ++target.columns;
@@ -122,6 +126,7 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     }
 
     target.keyColumns = int(keyColumns.size());
+    target.keyColumnNames = keyOrder.values();
     // The engine refuses a result wider than its column limit whole: a table
     // that wide has no room left for its rowid beside "*".
     target.rowidFits = target.columns < sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1);
