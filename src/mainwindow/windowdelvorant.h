@@ -192,6 +192,16 @@ public:
     void DatabaseForeignKeys();
     // "<count> Records" for the table, empty for none or a failed count.
     QString RecordCount(const QString& table);
+    // Counts the records of the schema list's table rows again, in place (the
+    // list keeps its expanded rows and its selection), after the window itself
+    // added or removed records: every table, or only `table` when no other one
+    // can have changed.
+    void refreshRecordCounts(const QString& table = QString());
+    // After a typed statement ran in either grid: the counts follow when it
+    // changed records since `changesBefore` (the connection's total then), or
+    // ended the transaction that was open before it, whose rollback can bring
+    // records back or take them away.
+    void refreshRecordCountsAfter(qint64 changesBefore, bool transactionBefore);
     // The kind of the table, view or index that holds the name in the file ("table",
     // "view" or "index"), letter case ignored (the engine's own rule for names);
     // empty when none does, and also when the file cannot be read, which the

@@ -392,9 +392,14 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
     const QString run = withRowid.isEmpty() && target.hasRowid
                             ? builtQueryWithRowid(table, sql, target.rowidName)
                             : withRowid;
-    if (!loadGrid(ListboxDaten(), target, sql, run,
-                  QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
-                  BevelButtonRecords(), CurrentRecordSet))
+    // A typed statement may write: the table list's record counts follow it.
+    const qint64 changesBefore = MyDatabaseSQlite->totalChanges();
+    const bool transactionBefore = MyDatabaseSQlite->inTransaction();
+    const bool loaded = loadGrid(ListboxDaten(), target, sql, run,
+                                 QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
+                                 BevelButtonRecords(), CurrentRecordSet);
+    refreshRecordCountsAfter(changesBefore, transactionBefore);
+    if (!loaded)
         return;
     mainTarget_ = target;
     RebuildRelationTabs(table);
@@ -462,6 +467,8 @@ void WindowDelvorant::reloadShownGrids()
                                  : QString();
 
     DatabaseDatenReload();
+    // Whatever made the grids load again may have added or removed records too.
+    refreshRecordCounts();
 
     // The selection is made whole before its related rows are loaded once.
     const std::function<void()> change = std::exchange(main->onChange, nullptr);
@@ -504,8 +511,13 @@ void WindowDelvorant::DatabaseRelationExecute(const QString& sql,
     SearchControlSQLsubdaten()->setText(sql);
     const GridTarget target = gridTarget(CurrentSubTable);
     const QString run = withRowid && target.hasRowid ? withRowid(target.rowidName) : QString();
-    if (loadGrid(grid, target, sql, run, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
-                 BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet))
+    const qint64 changesBefore = MyDatabaseSQlite->totalChanges();
+    const bool transactionBefore = MyDatabaseSQlite->inTransaction();
+    const bool loaded =
+        loadGrid(grid, target, sql, run, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
+                 BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet);
+    refreshRecordCountsAfter(changesBefore, transactionBefore);
+    if (loaded)
         subTarget_ = target;
 }
 

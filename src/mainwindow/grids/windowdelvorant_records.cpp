@@ -30,9 +30,13 @@ void WindowDelvorant::BevelButtonNewRecord_MouseAction()
     }
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const QString sql = GridTexts::insertStatement(GetTableWithQuotes(CurrentTable));
+    const qint64 changesBefore = db.totalChanges();
     db.sqlExecuteSingle(sql);
     if (!IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.BevelButtonNewRecord"), sql))
         return;
+    // Triggers and foreign-key actions may have added or removed records of
+    // other tables as well.
+    refreshRecordCounts(db.totalChanges() - changesBefore > db.changes() ? QString() : CurrentTable);
 
     DatabaseDatenReload();
     DataGrid* grid = ListboxDaten();
@@ -147,6 +151,10 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
         todo.removeOne(refused);
     }
 
+    // The table list counts the records that are left; triggers and foreign-key
+    // actions may have removed records of other tables too.
+    if (!deleted.isEmpty() || othersChanged)
+        refreshRecordCounts(othersChanged ? QString() : CurrentTable);
     if (othersChanged) {
         DatabaseDatenReload();
     } else {
