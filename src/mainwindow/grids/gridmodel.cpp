@@ -152,6 +152,27 @@ QString deleteStatement(const QString& table, const QString& rowidName, const QS
            + QStringLiteral(" = ") + SqlText::literal(rowid);
 }
 
+QString newRecordNotShownNote()
+{
+    return QStringLiteral("The new record was added, but the grid's statement does not show it.");
+}
+
+QString newRecordNotShownExplanation()
+{
+    return QStringLiteral("The statement in the SQL field leaves it out, so no row was opened "
+                          "for editing.");
+}
+
+QString newRecordNotOpenedNote()
+{
+    return QStringLiteral("The new record was added, but it can not be opened for editing here.");
+}
+
+QString newRecordPlace(const QString& table, qint64 rowid)
+{
+    return QStringLiteral("It is the record of %1 with rowid %2.").arg(table).arg(rowid);
+}
+
 QString insertStatement(const QString& table)
 {
     return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" default values");

@@ -65,6 +65,14 @@ QString usersTransactionLostExplanation(const QString& action);
 QString keptRecordsNote(int records);
 QString keptRecordsExplanation();
 
+// The notes after a new record was added when no row can be opened for editing
+// on it: the grid's statement leaves it out, or the grid's rows carry no rowid
+// to find it by. newRecordPlace names the record, for the explanation.
+QString newRecordNotShownNote();
+QString newRecordNotShownExplanation();
+QString newRecordNotOpenedNote();
+QString newRecordPlace(const QString& table, qint64 rowid);
+
 // The statements that write one grid row back. Table and column come already
 // written for SQL; rowidName is the name the table's rowid is read under.
 QString updateStatement(const QString& table, const QString& column, const QString& text,

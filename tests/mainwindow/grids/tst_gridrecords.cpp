@@ -15,6 +15,19 @@ using namespace fixture;
 
 namespace {
 
+// Genres by their INTEGER PRIMARY KEY, a table WITHOUT ROWID whose key has a
+// default, and a table whose trigger ignores every record past the third.
+const char* kNewRecordFixture =
+    "CREATE TABLE Genre (GenreId INTEGER PRIMARY KEY, Name TEXT);"
+    "INSERT INTO Genre VALUES (1, 'Rock'), (2, 'Jazz'), (3, 'Metal'),"
+    "  (4, 'Alternative & Punk'), (5, 'Blues'), (6, 'Latin');"
+    "CREATE TABLE Pair (k TEXT PRIMARY KEY DEFAULT 'new', v TEXT) WITHOUT ROWID;"
+    "INSERT INTO Pair VALUES ('a', '1');"
+    "CREATE TABLE Mood (id INTEGER PRIMARY KEY, name TEXT);"
+    "INSERT INTO Mood VALUES (1, 'calm'), (2, 'wild');"
+    "CREATE TRIGGER mood_full BEFORE INSERT ON Mood WHEN (SELECT count(*) FROM Mood) >= 3"
+    "  BEGIN SELECT RAISE(IGNORE); END;";
+
 // Parents whose children go with them, a log that a trigger fills with every new
 // parent, and a table of its own.
 const char* kCountFixture =
@@ -37,7 +50,9 @@ int traceCounts(unsigned, void* context, void*, void* text)
 
 } // namespace
 
-// The schema list's record counts follow the window's own writes.
+// The + button opens its editor on the record it added, wherever the grid's
+// statement puts it, and the schema list's record counts follow the window's
+// own writes.
 class TestGridRecords : public QObject
 {
     Q_OBJECT
@@ -51,6 +66,13 @@ class TestGridRecords : public QObject
         return makeDatabase(file, QString(), QString::fromUtf8(sql)) ? file : QString();
     }
 
+    static QString genres(const QString& file)
+    {
+        return query(file, QString(),
+                     "SELECT group_concat(GenreId || ':' || ifnull(Name, ''), ',') "
+                     "FROM (SELECT * FROM Genre ORDER BY GenreId)");
+    }
+
     static QStringList counts(WindowDelvorant& w)
     {
         QStringList out;
@@ -61,6 +83,105 @@ class TestGridRecords : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // The value typed into the opened editor goes into the new record, never into
+    // the one shown last. Where no row can be opened on it, a note says where the
+    // record went and nothing else changes.
+    void newRecordOpensOnItsRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement"); // empty: the table's own SELECT
+        QTest::addColumn<int>("openedRow");     // -1: no editor
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QString>("explained");
+        const QString place = GridTexts::newRecordPlace("Genre", 7);
+        QTest::newRow("whole table") << "Genre" << "" << 6 << "" << "";
+        QTest::newRow("sorted by name") << "Genre" << "SELECT * FROM Genre ORDER BY Name" << 0
+                                        << "" << "";
+        QTest::newRow("sorted into the middle")
+            << "Genre" << "SELECT * FROM Genre ORDER BY GenreId % 2 DESC, GenreId" << 3 << "" << "";
+        QTest::newRow("filtered out")
+            << "Genre" << "SELECT * FROM Genre WHERE GenreId < 5" << -1
+            << GridTexts::newRecordNotShownNote()
+            << place + " " + GridTexts::newRecordNotShownExplanation();
+        QTest::newRow("rows without rowids")
+            << "Genre" << "SELECT Name FROM Genre ORDER BY Name" << -1
+            << GridTexts::newRecordNotOpenedNote() << place + " " + GridTexts::noRowidExplanation();
+        QTest::newRow("table without rowid") << "Pair" << "" << -1 << GridTexts::newRecordNotOpenedNote()
+                                             << GridTexts::noRowidExplanation();
+    }
+    void newRecordOpensOnItsRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        QFETCH(int, openedRow);
+        QFETCH(QString, note);
+        QFETCH(QString, explained);
+        const QString file = freshFile(kNewRecordFixture);
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openTraced(w, file, table, writes);
+        if (!statement.isEmpty())
+            typeAndRun(w, statement);
+        const QString pairs = query(file, QString(), "SELECT group_concat(k || '=' || v) FROM Pair");
+
+        w.BevelButtonNewRecord()->MouseAction();
+        QCOMPARE(writes, QStringList{"INSERT INTO [" + table + "] default values"});
+        DataGrid* grid = w.ListboxDaten();
+        if (openedRow < 0) {
+            QVERIFY(!grid->editorWidget());
+            QCOMPARE(seam->callsOf("message").size(), 1);
+            QCOMPARE(seam->calls.last().text, note);
+            QCOMPARE(seam->calls.last().informative, explained);
+            if (table == "Genre")
+                QCOMPARE(genres(file), QString("1:Rock,2:Jazz,3:Metal,4:Alternative & Punk,"
+                                               "5:Blues,6:Latin,7:"));
+            else
+                QCOMPARE(query(file, QString(), "SELECT group_concat(k || '=' || ifnull(v, ''))"
+                                                " FROM Pair"),
+                         pairs + ",new=");
+            return;
+        }
+        // The new record's row is selected, in view, and opened on its first column.
+        QCOMPARE(grid->listIndex(), openedRow);
+        QCOMPARE(grid->cell(openedRow, 0), QString("7"));
+        QVERIFY(grid->editorWidget());
+        QVERIFY(grid->visualRect(grid->model()->index(openedRow, 0))
+                    .contains(grid->editorWidget()->geometry().center()));
+        QVERIFY(grid->viewport()->rect().contains(grid->editorWidget()->geometry().center()));
+        auto* editor = qobject_cast<QLineEdit*>(grid->editorWidget());
+        QVERIFY(editor);
+        editor->setText("40");
+        QVERIFY(confirmEdit(grid));
+        QCOMPARE(genres(file), QString("1:Rock,2:Jazz,3:Metal,4:Alternative & Punk,5:Blues,6:Latin,40:"));
+        QVERIFY(seam->calls.isEmpty());
+    }
+
+    // A record that a trigger ignored was not added: the connection's last rowid
+    // still names the record added before it, which no editor is opened on.
+    void ignoredRecordOpensNothing()
+    {
+        const QString file = freshFile(kNewRecordFixture);
+        ScopedDialogs seam;
+        QStringList writes;
+        WindowDelvorant w;
+        openTraced(w, file, "Mood", writes);
+        DataGrid* grid = w.ListboxDaten();
+        w.BevelButtonNewRecord()->MouseAction();
+        QVERIFY(grid->editorWidget());
+        QCOMPARE(grid->cell(grid->listIndex(), 0), QString("3"));
+        QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+        QVERIFY(!grid->editorWidget());
+
+        w.BevelButtonNewRecord()->MouseAction();
+        QCOMPARE(writes.size(), 2);
+        QVERIFY(!grid->editorWidget());
+        QCOMPARE(grid->rows(), 3);
+        QVERIFY(seam->calls.isEmpty());
+        QCOMPARE(query(file, QString(), "SELECT group_concat(id || ':' || ifnull(name, '')) FROM Mood"),
+                 QString("1:calm,2:wild,3:"));
+    }
 
     // Added and deleted records, those of triggers and foreign-key actions too,
     // and records written by typed statements in either SQL field, or brought back
