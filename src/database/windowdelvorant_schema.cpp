@@ -3,6 +3,8 @@
 #include "database/schematexts.h"
 #include "mainwindow/schemalistbox.h"
 
+#include <QSet>
+
 // The schema list's top-level rows and the window's name lists: triggers, views,
 // tables and their record counts, read afresh from sqlite_master at every call.
 
@@ -101,6 +103,37 @@ QString WindowDelvorant::RecordCount(const QString& table)
     if (!rs || rs->eof())
         return QString();
     return SchemaTexts::recordCountText(rs->idxField(1).stringValue());
+}
+
+void WindowDelvorant::refreshRecordCounts(const QString& table)
+{
+    if (!MyDatabaseSQlite || !MyDatabaseSQlite->isConnected())
+        return;
+    // A table that a rollback took away again keeps its row until the list is
+    // read anew; there is nothing of it to count.
+    QSet<QString> tables;
+    RecordSetPtr rs = MyDatabaseSQlite->selectSQL(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    for (; rs && !rs->eof(); rs->moveNext())
+        tables.insert(rs->idxField(1).stringValue().toCaseFolded());
+    SchemaListBox* list = schemaList();
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->cell(row, 30).compare(QLatin1String("Tabelle"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = list->cell(row, 0);
+        if ((table.isEmpty() || name.compare(table, Qt::CaseInsensitive) == 0)
+            && tables.contains(name.toCaseFolded()))
+            list->setCell(row, 1, RecordCount(name));
+    }
+}
+
+void WindowDelvorant::refreshRecordCountsAfter(qint64 changesBefore, bool transactionBefore)
+{
+    SQLiteDatabase* db = MyDatabaseSQlite.get();
+    if (!db || !db->isConnected())
+        return;
+    if (db->totalChanges() != changesBefore || (transactionBefore && !db->inTransaction()))
+        refreshRecordCounts();
 }
 
 QString WindowDelvorant::SchemaNameKind(const QString& name)

@@ -192,6 +192,16 @@ public:
     void DatabaseForeignKeys();
     // "<count> Records" for the table, empty for none or a failed count.
     QString RecordCount(const QString& table);
+    // Counts the records of the schema list's table rows again, in place (the
+    // list keeps its expanded rows and its selection), after the window itself
+    // added or removed records: every table, or only `table` when no other one
+    // can have changed.
+    void refreshRecordCounts(const QString& table = QString());
+    // After a typed statement ran in either grid: the counts follow when it
+    // changed records since `changesBefore` (the connection's total then), or
+    // ended the transaction that was open before it, whose rollback can bring
+    // records back or take them away.
+    void refreshRecordCountsAfter(qint64 changesBefore, bool transactionBefore);
     // The kind of the table, view or index that holds the name in the file ("table",
     // "view" or "index"), letter case ignored (the engine's own rule for names);
     // empty when none does, and also when the file cannot be read, which the
@@ -388,20 +398,23 @@ public:
 
     // Related records (mainwindow/grids/windowdelvorant_relatedrecords.cpp).
 
-    // Which record of the current table a main-grid row stands for: the value in
-    // the result column named like the key column (the primary key, else "rowid"),
-    // else the row's kept rowid under the name the grid read it by. Not found when
-    // the row carries neither. The first column of a primary key over several
-    // columns does not tell the records apart: such a row is found by its rowid.
+    // Which record of the current table a main-grid row stands for: the values in
+    // the result columns named like the key columns (every column of the primary
+    // key, else "rowid"), else the row's kept rowid under the name the grid read
+    // it by. A key over several columns is found by the kept rowid first, and
+    // only by all of its columns together otherwise: one of them alone names many
+    // records. Not found when the row carries neither; `untold` then says why.
     struct RowKey
     {
-        QString value;
-        QString column;
+        QStringList values;
+        QStringList columns;
         bool found = false;
+        QString untold;
     };
     RowKey selectedRowKey() const;
     // Loads into the second grid the rows of relatedTable that belong to the row
-    // through the last relation joining the two tables.
+    // through the last relation joining the two tables. A row that does not tell
+    // its record loads none, and the error log says why.
     void DatabaseRelation(const QString& table, const RowKey& rowKey, const QString& relatedTable);
     // The columns the chosen relation joins; for a foreign key all its pairs, as
     // the engine lists them.
@@ -607,8 +620,9 @@ private:
         QString rowidName;
         QString rowidColumn;
         bool hasRowid = false;
-        // Columns of the table's primary key.
+        // Columns of the table's primary key, and their names in the key's order.
         int keyColumns = 0;
+        QStringList keyColumnNames;
         // Columns that "*" reads, and whether the rowid fits beside them in one
         // result: a table as wide as the engine allows leaves it no room.
         int columns = 0;

@@ -365,8 +365,8 @@ private slots:
         openTable("long values");
         const QList<QStringList> shown = shownGrid(w_->ListboxDaten());
         QCOMPARE(shown.at(1).at(1), QString("147 KB, BLOB or TEXT"));
-        QCOMPARE(shown.at(1).at(2), QString("117 KB, BLOB or TEXT"));
-        QCOMPARE(shown.at(4).at(2), QString("100 KB, BLOB or TEXT"));
+        QCOMPARE(shown.at(1).at(2), QString("59 KB, BLOB or TEXT"));
+        QCOMPARE(shown.at(4).at(2), QString("50 KB, BLOB or TEXT"));
 
         // What the records hold, as the engine writes them; a blob as the grid
         // would show it.

@@ -17,10 +17,9 @@
 
 namespace GridTexts {
 
-QString sizePlaceholder(qint64 characters)
+QString sizePlaceholder(qint64 bytes)
 {
-    return QString::number(std::llround(double(characters) / 1024.0))
-           + QLatin1String(kPlaceholderEnding);
+    return QString::number(std::llround(double(bytes) / 1024.0)) + QLatin1String(kPlaceholderEnding);
 }
 
 char* writeBlobLiteral(char* out, const unsigned char* data, qint64 bytes)
@@ -151,6 +150,27 @@ QString deleteStatement(const QString& table, const QString& rowidName, const QS
 {
     return QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + rowidName
            + QStringLiteral(" = ") + SqlText::literal(rowid);
+}
+
+QString newRecordNotShownNote()
+{
+    return QStringLiteral("The new record was added, but the grid's statement does not show it.");
+}
+
+QString newRecordNotShownExplanation()
+{
+    return QStringLiteral("The statement in the SQL field leaves it out, so no row was opened "
+                          "for editing.");
+}
+
+QString newRecordNotOpenedNote()
+{
+    return QStringLiteral("The new record was added, but it can not be opened for editing here.");
+}
+
+QString newRecordPlace(const QString& table, qint64 rowid)
+{
+    return QStringLiteral("It is the record of %1 with rowid %2.").arg(table).arg(rowid);
 }
 
 QString insertStatement(const QString& table)
@@ -352,12 +372,17 @@ void GridResult::setDigest(int row, quint64 digest)
 qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure)
 {
     qint64 characters;
+    // The bytes the value holds, as the engine's length(CAST(x AS BLOB)) counts
+    // them: a text in the encoding it is kept in, read before the text is asked
+    // for as UTF-8, which converts it.
+    qint64 stored;
     const int type = sqlite3_value_type(value);
     if (type == SQLITE_BLOB) {
         // A blob shows as the digits of an SQL blob literal, whatever its bytes,
         // and cannot be edited: an edit would store it as text.
         const auto* data = static_cast<const unsigned char*>(sqlite3_value_blob(value));
         const qint64 size = sqlite3_value_bytes(value);
+        stored = size;
         characters = GridTexts::blobLiteralSize(size);
         if (characters <= GridTexts::kLongestShownValue) {
             made.resize(characters);
@@ -372,10 +397,15 @@ qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bo
         c.size = 0;
         c.kind = CellKind::Null;
         characters = 0;
+        stored = 0;
     } else {
         c.kind = CellKind::Text;
+        const bool utf16 = type == SQLITE_TEXT && sqlite3_value_encoding(value) != SQLITE_UTF8;
+        stored = utf16 ? sqlite3_value_bytes16(value) : -1;
         c.data = sqlite3_value_text(value);
         c.size = sqlite3_value_bytes(value);
+        if (stored < 0)
+            stored = c.size;
         // Bytes are at least as many as characters: unmeasured, only a long value
         // needs counting for the placeholder test.
         characters = measure || c.size > GridTexts::kLongestShownValue
@@ -383,7 +413,7 @@ qint64 GridResult::readValue(sqlite3_value* value, Cell& c, QByteArray& made, bo
                          : c.size;
     }
     if (characters > GridTexts::kLongestShownValue) {
-        made = GridTexts::sizePlaceholder(characters).toUtf8();
+        made = GridTexts::sizePlaceholder(stored).toUtf8();
         c.data = reinterpret_cast<const unsigned char*>(made.constData());
         c.size = made.size();
         c.kind = CellKind::LongValue;

@@ -19,8 +19,9 @@ inline constexpr char kPlaceholderEnding[] = " KB, BLOB or TEXT";
 // Only the first 256 columns of a result get headings and values.
 inline constexpr int kFilledColumns = 256;
 
-// "100 KB, BLOB or TEXT": the stand-in of a value of that many characters.
-QString sizePlaceholder(qint64 characters);
+// "100 KB, BLOB or TEXT": the stand-in of a value that holds that many bytes, as
+// the file stores it (a text in the database's encoding, a blob as it is).
+QString sizePlaceholder(qint64 bytes);
 // A blob as the grid shows it: the digits of an SQL blob literal, X'00FF'.
 // blobLiteralSize gives the characters; writeBlobLiteral writes exactly that
 // many at `out` and answers the end.
@@ -63,6 +64,14 @@ QString usersTransactionLostExplanation(const QString& action);
 // The note when the engine kept records that a deletion asked for.
 QString keptRecordsNote(int records);
 QString keptRecordsExplanation();
+
+// The notes after a new record was added when no row can be opened for editing
+// on it: the grid's statement leaves it out, or the grid's rows carry no rowid
+// to find it by. newRecordPlace names the record, for the explanation.
+QString newRecordNotShownNote();
+QString newRecordNotShownExplanation();
+QString newRecordNotOpenedNote();
+QString newRecordPlace(const QString& table, qint64 rowid);
 
 // The statements that write one grid row back. Table and column come already
 // written for SQL; rowidName is the name the table's rowid is read under.
@@ -199,7 +208,8 @@ private:
     // Reads a value as the grid keeps it into `c`, its text made in `made` when
     // the engine holds none (a blob's digits, a placeholder); answers the
     // value's length in characters. Unless `measure` is set, a text short enough
-    // to be shown answers its bytes instead, which are no fewer.
+    // to be shown answers its bytes instead, which are no fewer. A value too long
+    // to be shown keeps its size placeholder, which gives the bytes it holds.
     static qint64 readValue(sqlite3_value* value, Cell& c, QByteArray& made, bool measure = true);
     unsigned char* allocate(size_t size);
     const unsigned char* encodeRow(const Cell* cells, int count);

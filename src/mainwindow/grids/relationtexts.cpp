@@ -80,12 +80,21 @@ Columns relationColumns(const Choice& choice, const QList<ForeignKeyRow>& rows,
 QString keyQuery(const QString& table, const QStringList& fields, const QString& keyColumn,
                  const QString& rowKey, const QuoteName& quote)
 {
+    return keyQuery(table, fields, QStringList{keyColumn}, QStringList{rowKey}, quote);
+}
+
+QString keyQuery(const QString& table, const QStringList& fields, const QStringList& keyColumns,
+                 const QStringList& rowKey, const QuoteName& quote)
+{
     QStringList selected;
     for (const QString& f : fields)
         selected << SqlText::nameInSql(f, quote);
+    QStringList pairs;
+    for (qsizetype i = 0; i < keyColumns.size(); ++i)
+        pairs << SqlText::nameInSql(keyColumns.at(i), quote) + QStringLiteral(" = ")
+                     + SqlText::literal(rowKey.value(i));
     return QStringLiteral("SELECT ") + selected.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-           + quote(table) + QStringLiteral(" WHERE ") + SqlText::nameInSql(keyColumn, quote)
-           + QStringLiteral(" = ") + SqlText::literal(rowKey);
+           + quote(table) + QStringLiteral(" WHERE ") + pairs.join(QStringLiteral(" AND "));
 }
 
 QString keyQuery(const Side& key, const QString& keyColumn, const QString& rowKey,
@@ -95,6 +104,24 @@ QString keyQuery(const Side& key, const QString& keyColumn, const QString& rowKe
     if (!key.field2.isEmpty())
         fields << key.field2;
     return keyQuery(key.table, fields, keyColumn, rowKey, quote);
+}
+
+QString untoldRecordMessage(const QString& table, const QStringList& keyColumns, bool hasRowid)
+{
+    const QString lead = QStringLiteral("The related records are not shown: ");
+    if (keyColumns.size() == 1 && sameName(keyColumns.first(), QStringLiteral("rowid")))
+        return lead + QStringLiteral("the grid does not show the rowid of the selected row, the "
+                                     "only key of ")
+               + table + QStringLiteral(" to find its record by.");
+    const QString key = (keyColumns.size() > 1 ? QStringLiteral("every column of the key of ")
+                                                : QStringLiteral("the key of "))
+                        + table + QStringLiteral(" (") + keyColumns.join(QStringLiteral(", "))
+                        + QStringLiteral(")");
+    if (hasRowid)
+        return lead + QStringLiteral("the grid shows neither the rowid of the selected row nor ")
+               + key + QStringLiteral(", which would find its record.");
+    return lead + QStringLiteral("the grid does not show ") + key
+           + QStringLiteral(", which would find the selected row's record.");
 }
 
 QString relatedRowsQuery(const QString& table, const QStringList& fields, const QStringList& values,

@@ -76,8 +76,17 @@ Columns relationColumns(const Choice& choice, const QList<ForeignKeyRow>& rows,
 // the selected row.
 QString keyQuery(const QString& table, const QStringList& fields, const QString& keyColumn,
                  const QString& rowKey, const QuoteName& quote);
+// The same for a row told by several key columns: "... WHERE k1 = 'v1' AND k2 = 'v2'",
+// one pair per key column, its value from `rowKey` (empty past its end).
+QString keyQuery(const QString& table, const QStringList& fields, const QStringList& keyColumns,
+                 const QStringList& rowKey, const QuoteName& quote);
 QString keyQuery(const Side& key, const QString& keyColumn, const QString& rowKey,
                  const QuoteName& quote);
+// Why a selected row shows no related records when it does not tell its record:
+// the key columns of the table that the grid would have to show ("rowid" alone
+// for a table without a primary key), and whether the table has a rowid that
+// the grid could have kept.
+QString untoldRecordMessage(const QString& table, const QStringList& keyColumns, bool hasRowid);
 
 // "SELECT <columns> FROM [table] WHERE f1 = 'v1'[ AND f2 = 'v2'...]": the related
 // rows, one pair per field, its value from `values` (empty past their end).

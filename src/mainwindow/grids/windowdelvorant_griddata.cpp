@@ -18,6 +18,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -108,12 +109,15 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     // which pragma_table_info leaves out.
     QStringList columns;
     QStringList keyColumns;
+    QMap<qint64, QString> keyOrder;
     RecordSetPtr info = db.selectSQL(
         QStringLiteral("SELECT name, pk, hidden FROM pragma_table_xinfo(?)"), {table});
     for (; info && !info->eof(); info->moveNext()) {
         columns << info->idxField(1).stringValue();
-        if (info->idxField(2).integerValue() > 0)
+        if (info->idxField(2).integerValue() > 0) {
             keyColumns << info->idxField(1).stringValue();
+            keyOrder.insert(info->idxField(2).integerValue(), info->idxField(1).stringValue());
+        }
         // The hidden columns of a virtual table stay out of "*".
         if (info->idxField(3).integerValue() != 1) {
             ++target.columns;
@@ -122,6 +126,7 @@ WindowDelvorant::GridTarget WindowDelvorant::gridTarget(const QString& table)
     }
 
     target.keyColumns = int(keyColumns.size());
+    target.keyColumnNames = keyOrder.values();
     // The engine refuses a result wider than its column limit whole: a table
     // that wide has no room left for its rowid beside "*".
     target.rowidFits = target.columns < sqlite3_limit(db.handle(), SQLITE_LIMIT_COLUMN, -1);
@@ -387,9 +392,14 @@ void WindowDelvorant::DatabaseDaten(const QString& table, const QString& sql)
     const QString run = withRowid.isEmpty() && target.hasRowid
                             ? builtQueryWithRowid(table, sql, target.rowidName)
                             : withRowid;
-    if (!loadGrid(ListboxDaten(), target, sql, run,
-                  QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
-                  BevelButtonRecords(), CurrentRecordSet))
+    // A typed statement may write: the table list's record counts follow it.
+    const qint64 changesBefore = MyDatabaseSQlite->totalChanges();
+    const bool transactionBefore = MyDatabaseSQlite->inTransaction();
+    const bool loaded = loadGrid(ListboxDaten(), target, sql, run,
+                                 QStringLiteral("WindowDelvorant.DatabaseDaten"), BevelButtonSpeed(),
+                                 BevelButtonRecords(), CurrentRecordSet);
+    refreshRecordCountsAfter(changesBefore, transactionBefore);
+    if (!loaded)
         return;
     mainTarget_ = target;
     RebuildRelationTabs(table);
@@ -457,6 +467,8 @@ void WindowDelvorant::reloadShownGrids()
                                  : QString();
 
     DatabaseDatenReload();
+    // Whatever made the grids load again may have added or removed records too.
+    refreshRecordCounts();
 
     // The selection is made whole before its related rows are loaded once.
     const std::function<void()> change = std::exchange(main->onChange, nullptr);
@@ -499,8 +511,13 @@ void WindowDelvorant::DatabaseRelationExecute(const QString& sql,
     SearchControlSQLsubdaten()->setText(sql);
     const GridTarget target = gridTarget(CurrentSubTable);
     const QString run = withRowid && target.hasRowid ? withRowid(target.rowidName) : QString();
-    if (loadGrid(grid, target, sql, run, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
-                 BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet))
+    const qint64 changesBefore = MyDatabaseSQlite->totalChanges();
+    const bool transactionBefore = MyDatabaseSQlite->inTransaction();
+    const bool loaded =
+        loadGrid(grid, target, sql, run, QStringLiteral("WindowDelvorant.DatabaseRelationExecute"),
+                 BevelButtonSubSpeed(), BevelButtonSubRecords(), CurrentRecordSubSet);
+    refreshRecordCountsAfter(changesBefore, transactionBefore);
+    if (loaded)
         subTarget_ = target;
 }
 

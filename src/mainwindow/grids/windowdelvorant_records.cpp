@@ -20,6 +20,11 @@ bool tableInQuery(const QString& sql, const QString& table)
     return sql.contains(table, Qt::CaseInsensitive);
 }
 
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 void WindowDelvorant::BevelButtonNewRecord_MouseAction()
@@ -30,18 +35,50 @@ void WindowDelvorant::BevelButtonNewRecord_MouseAction()
     }
     SQLiteDatabase& db = *MyDatabaseSQlite;
     const QString sql = GridTexts::insertStatement(GetTableWithQuotes(CurrentTable));
+    const qint64 changesBefore = db.totalChanges();
     db.sqlExecuteSingle(sql);
     if (!IsNotDatabaseErrorSQlite(db, QStringLiteral("WindowDelvorant.BevelButtonNewRecord"), sql))
         return;
+    // The new record is known by its rowid, and only in a table that has one: a
+    // table WITHOUT ROWID leaves the connection's last rowid as it was, and so
+    // does a record that a trigger ignored (nothing was added then).
+    const bool added = db.changes() > 0;
+    const qint64 rowid = db.lastRowID();
+    const QString table = CurrentTable;
+    const bool tableHasRowid = gridTarget(table).hasRowid;
+    // Triggers and foreign-key actions may have added or removed records of
+    // other tables as well.
+    refreshRecordCounts(db.totalChanges() - changesBefore > db.changes() ? QString() : table);
 
     DatabaseDatenReload();
-    DataGrid* grid = ListboxDaten();
-    const int n = grid->rows();
-    if (n == 0)
+    if (!added)
         return;
-    grid->setListIndex(n - 1);
-    grid->setScrollPosition(n - 1);
-    grid->editCell(n - 1, 0);
+    // The editor opens on the new record's row, wherever the grid's statement
+    // sorts it: any other row is another record, whose value the edit would
+    // replace.
+    DataGrid* grid = ListboxDaten();
+    const GridResult& result = grid->result();
+    const bool rowsKeepRowids = result.hasRowids() && mainTarget_.hasRowid
+                                && sameName(mainTarget_.table, table);
+    if (!tableHasRowid || !rowsKeepRowids) {
+        QString explanation = withoutRowidExplanation(grid);
+        if (tableHasRowid)
+            explanation = GridTexts::newRecordPlace(table, rowid) + QLatin1Char(' ') + explanation;
+        ModuleGlobal::ALERT(this, GridTexts::newRecordNotOpenedNote(), explanation);
+        return;
+    }
+    int row = 0;
+    while (row < result.rowCount() && result.rowid(row) != rowid)
+        ++row;
+    if (row == result.rowCount()) {
+        ModuleGlobal::ALERT(this, GridTexts::newRecordNotShownNote(),
+                            GridTexts::newRecordPlace(table, rowid) + QLatin1Char(' ')
+                                + GridTexts::newRecordNotShownExplanation());
+        return;
+    }
+    grid->setListIndex(row);
+    grid->setScrollPosition(row);
+    grid->editCell(row, 0);
 }
 
 void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
@@ -147,6 +184,10 @@ void WindowDelvorant::BevelButtonDeleteRecord_MouseAction()
         todo.removeOne(refused);
     }
 
+    // The table list counts the records that are left; triggers and foreign-key
+    // actions may have removed records of other tables too.
+    if (!deleted.isEmpty() || othersChanged)
+        refreshRecordCounts(othersChanged ? QString() : CurrentTable);
     if (othersChanged) {
         DatabaseDatenReload();
     } else {

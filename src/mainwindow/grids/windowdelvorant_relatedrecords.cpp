@@ -50,32 +50,47 @@ WindowDelvorant::RowKey WindowDelvorant::selectedRowKey() const
     if (row < 0)
         return key;
     const GridResult& result = grid->result();
-    const bool keptRowid = result.hasRowids() && mainTarget_.hasRowid
-                           && sameName(mainTarget_.table, CurrentTable);
+    const bool ownTable = sameName(mainTarget_.table, CurrentTable);
+    const bool keptRowid = result.hasRowids() && mainTarget_.hasRowid && ownTable;
     const auto byRowid = [&] {
-        key.value = QString::number(result.rowid(row));
-        key.column = mainTarget_.rowidName;
+        key.values = {QString::number(result.rowid(row))};
+        key.columns = {mainTarget_.rowidName};
         key.found = true;
         return key;
     };
-    // Many records share the first column of a key over several columns.
-    if (keptRowid && mainTarget_.keyColumns > 1)
+    // A key over several columns tells a record by all of them together; any
+    // one of them alone is shared by many records.
+    const QStringList keyColumns =
+        ownTable && mainTarget_.keyColumnNames.size() > 1
+            ? mainTarget_.keyColumnNames
+            : QStringList{CurrentTablePrimaryKey.isEmpty() ? QStringLiteral("rowid")
+                                                           : CurrentTablePrimaryKey};
+    if (keptRowid && keyColumns.size() > 1)
         return byRowid();
 
-    // The grid's first column need not be the key: the column named like it is.
-    const QString keyColumn = CurrentTablePrimaryKey.isEmpty() ? QStringLiteral("rowid")
-                                                               : CurrentTablePrimaryKey;
-    for (int c = 0; c < result.filledColumns(); ++c) {
-        if (sameName(result.heading(c), keyColumn)) {
-            key.value = grid->cell(row, c);
-            key.column = keyColumn;
-            key.found = true;
-            return key;
-        }
+    // The grid's first column need not be the key: the columns named like it are.
+    QStringList values;
+    for (const QString& keyColumn : keyColumns) {
+        int c = 0;
+        while (c < result.filledColumns() && !sameName(result.heading(c), keyColumn))
+            ++c;
+        if (c == result.filledColumns())
+            break;
+        values << grid->cell(row, c);
+    }
+    if (values.size() == keyColumns.size()) {
+        key.values = values;
+        key.columns = keyColumns;
+        key.found = true;
+        return key;
     }
     // Rows of the current table carry their record's rowid, under the name the
     // grid read it by (another one when a column has taken "rowid").
-    return keptRowid ? byRowid() : key;
+    if (keptRowid)
+        return byRowid();
+    key.untold = RelationTexts::untoldRecordMessage(CurrentTable, keyColumns,
+                                                    ownTable && mainTarget_.hasRowid);
+    return key;
 }
 
 void WindowDelvorant::TabPanelRelationen_TabChanged()
@@ -90,7 +105,9 @@ void WindowDelvorant::DatabaseRelation(const QString& table, const RowKey& rowKe
                                        const QString& relatedTable)
 {
     ListboxSubtableReset();
-    if (table.isEmpty() || relatedTable.isEmpty() || (rowKey.found && rowKey.value.isEmpty()))
+    // An empty key value names no record.
+    if (table.isEmpty() || relatedTable.isEmpty()
+        || (rowKey.found && rowKey.values.contains(QString())))
         return;
 
     const RelationTexts::Choice choice = RelationTexts::chooseRelation(ArrayRelationen, table,
@@ -98,30 +115,33 @@ void WindowDelvorant::DatabaseRelation(const QString& table, const RowKey& rowKe
     if (!choice.found)
         return;
 
+    // A row that does not tell its record shows no related records: the rows of
+    // another record would stand in their place.
+    if (!rowKey.found) {
+        WindowErrorlog::instance()->ShowMe(this, 262691, rowKey.untold, kPlace,
+                                           SearchControlSQLdaten()->Suchtext());
+        return;
+    }
+
     const auto quote = [this](const QString& name) { return GetTableWithQuotes(name); };
-    const QString keyColumn = rowKey.found ? rowKey.column
-                              : CurrentTablePrimaryKey.isEmpty() ? QStringLiteral("rowid")
-                                                                 : CurrentTablePrimaryKey;
     const RelationTexts::Columns columns = relationColumns(choice);
-    const QString keySql =
-        RelationTexts::keyQuery(choice.key.table, columns.key, keyColumn, rowKey.value, quote);
+    const QString keySql = RelationTexts::keyQuery(choice.key.table, columns.key, rowKey.columns,
+                                                   rowKey.values, quote);
 
     QStringList values;
-    if (rowKey.found) {
-        SQLiteDatabase& db = *MyDatabaseSQlite;
-        RecordSetPtr rs = db.selectSQL(keySql);
-        if (IsNotDatabaseErrorSQlite(db, kPlace, keySql) && rs) {
-            // A column the engine names otherwise reads as a missing value.
-            QList<int> read;
-            for (const QString& keyField : columns.key)
-                read << columnNamed(*rs, keyField);
-            for (; !rs->eof(); rs->moveNext()) {
-                values.clear();
-                for (int c : read)
-                    values << (c ? rs->idxField(c).stringValue() : QString());
-            }
-            rs->close();
+    SQLiteDatabase& db = *MyDatabaseSQlite;
+    RecordSetPtr rs = db.selectSQL(keySql);
+    if (IsNotDatabaseErrorSQlite(db, kPlace, keySql) && rs) {
+        // A column the engine names otherwise reads as a missing value.
+        QList<int> read;
+        for (const QString& keyField : columns.key)
+            read << columnNamed(*rs, keyField);
+        for (; !rs->eof(); rs->moveNext()) {
+            values.clear();
+            for (int c : read)
+                values << (c ? rs->idxField(c).stringValue() : QString());
         }
+        rs->close();
     }
 
     if (values.value(0).isEmpty()) {

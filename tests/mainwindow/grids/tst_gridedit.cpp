@@ -702,14 +702,17 @@ private slots:
         QCOMPARE(w.ListCellOldData, QString("15"));
         QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
 
-        // A statement that leaves the new record out: the last row shown is opened.
+        // A statement that leaves the new record out: no row is opened, since each
+        // shown row is another record; a note says where the new one went.
         typeAndRun(w, "SELECT * FROM books WHERE id < 14");
         writes.clear();
         w.BevelButtonNewRecord_MouseAction();
         QCOMPARE(writes.size(), 1);
         QCOMPARE(grid->rows(), 2);
-        QCOMPARE(grid->listIndex(), 1);
-        QTest::keyClick(grid->editorWidget(), Qt::Key_Escape);
+        QCOMPARE(grid->listIndex(), -1);
+        QVERIFY(!grid->editorWidget());
+        QCOMPARE(seam->calls.last().text, GridTexts::newRecordNotShownNote());
+        QVERIFY(seam->calls.last().informative.contains("books with rowid 16"));
 
         // Another table's statement: nothing is added.
         typeAndRun(w, "SELECT * FROM emp");

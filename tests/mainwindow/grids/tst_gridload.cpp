@@ -181,7 +181,8 @@ private slots:
         QVERIFY(seam->unexpected.isEmpty());
     }
 
-    // Lengths count characters: an a-umlaut takes two bytes but is one character.
+    // Whether a value is shown and the data size count characters: an a-umlaut
+    // takes two bytes but is one character. A placeholder gives the bytes.
     void longValues_data()
     {
         QTest::addColumn<int>("length");
@@ -189,8 +190,8 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("megabytes");
         QTest::newRow("102400 umlauts in full") << 102400 << "\u00e4" << QString() << "0.1 MB";
-        QTest::newRow("102401 umlauts") << 102401 << "\u00e4" << "100 KB, BLOB or TEXT" << "0.1 MB";
-        QTest::newRow("1 MB of umlauts") << 1048576 << "\u00e4" << "1024 KB, BLOB or TEXT" << "1 MB";
+        QTest::newRow("102401 umlauts") << 102401 << "\u00e4" << "200 KB, BLOB or TEXT" << "0.1 MB";
+        QTest::newRow("1 MB of umlauts") << 1048576 << "\u00e4" << "2048 KB, BLOB or TEXT" << "1 MB";
         QTest::newRow("102401 plain letters") << 102401 << "x" << "100 KB, BLOB or TEXT" << "0.1 MB";
     }
 
@@ -209,6 +210,51 @@ private slots:
         const QString expected = shown.isEmpty() ? QString(length, character.at(0)) : shown;
         QCOMPARE(grid->cell(0, 0), expected);
         QCOMPARE(w.BevelButtonRecords()->toolTip(), megabytes);
+    }
+
+    // A size placeholder gives what the value holds in the file, in KB rounded:
+    // the engine's length(CAST(x AS BLOB)) / 1024, a text in the database's
+    // encoding, a blob as it is; the column still takes it as a placeholder.
+    void placeholderSizes_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("kilobytes");
+        QTest::newRow("plain letters") << "UTF-8" << repeated(102401, "x") << 100;
+        QTest::newRow("two-byte letters") << "UTF-8" << repeated(102401, "\u00e4") << 200;
+        QTest::newRow("three-byte signs") << "UTF-8" << repeated(150000, "\u20ac") << 439;
+        QTest::newRow("four-byte signs") << "UTF-8" << repeated(102401, "\U0001F600") << 400;
+        QTest::newRow("mixed") << "UTF-8" << repeated(102000, "x") + " || " + repeated(1000, "\u00e4")
+                               << 102;
+        QTest::newRow("blob") << "UTF-8" << "zeroblob(60000)" << 59;
+        QTest::newRow("blob of 1 MB") << "UTF-8" << "zeroblob(1048576)" << 1024;
+        QTest::newRow("UTF-16, plain letters") << "UTF-16le" << repeated(102401, "x") << 200;
+        QTest::newRow("UTF-16, four-byte signs") << "UTF-16be" << repeated(102401, "\U0001F600") << 400;
+    }
+    void placeholderSizes()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, value);
+        QFETCH(int, kilobytes);
+        const QString file = dir_.filePath("sizes-" + encoding + ".sqlite");
+        QFile::remove(file);
+        QVERIFY(makeDatabase(file, QString(),
+                             "PRAGMA encoding = '" + encoding + "';"
+                             "CREATE TABLE big (id INTEGER PRIMARY KEY, v);"
+                             "INSERT INTO big VALUES (1, " + value + ");"));
+        QCOMPARE(query(file, QString(), "SELECT (length(CAST(v AS BLOB)) + 512) / 1024 FROM big"),
+                 QString::number(kilobytes));
+
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(file));
+        selectSchemaRow(w, "big");
+        DataGrid* grid = w.ListboxDaten();
+        QCOMPARE(grid->rows(), 1);
+        QCOMPARE(grid->cell(0, 1), QString::number(kilobytes) + " KB, BLOB or TEXT");
+        QVERIFY(!grid->result().isEditable(0, 1));
+        QVERIFY(grid->result().isEditable(0, 0));
+        QVERIFY(seam->calls.isEmpty());
     }
 
     void wideResult()

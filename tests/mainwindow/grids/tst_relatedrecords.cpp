@@ -66,6 +66,24 @@ const char* kFixture =
     "CREATE TABLE item (name TEXT, box INTEGER REFERENCES box);"
     "INSERT INTO item VALUES ('pen', 2), ('cup', 1), ('ink', 2);";
 
+// Tracks in playlists, keyed by both columns: the table WITHOUT ROWID and with one;
+// a table of playlist entries without a key.
+const char* kPlaylistFixture =
+    "CREATE TABLE playlist (PlaylistId INTEGER PRIMARY KEY, Name TEXT);"
+    "INSERT INTO playlist VALUES (1, 'Music'), (2, 'Movies');"
+    "CREATE TABLE track (TrackId INTEGER PRIMARY KEY, Name TEXT);"
+    "INSERT INTO track VALUES (1, 'For Those About To Rock'), (2, 'Balls to the Wall'),"
+    "  (3503, 'Koyaanisqatsi');"
+    "CREATE TABLE PlaylistTrack (PlaylistId INTEGER NOT NULL REFERENCES playlist (PlaylistId),"
+    "  TrackId INTEGER NOT NULL REFERENCES track (TrackId), PRIMARY KEY (PlaylistId, TrackId))"
+    "  WITHOUT ROWID;"
+    "INSERT INTO PlaylistTrack VALUES (1, 3503), (1, 1), (1, 2), (2, 1);"
+    "CREATE TABLE PlaylistTrackR (PlaylistId INTEGER NOT NULL REFERENCES playlist (PlaylistId),"
+    "  TrackId INTEGER NOT NULL REFERENCES track (TrackId), PRIMARY KEY (PlaylistId, TrackId));"
+    "INSERT INTO PlaylistTrackR VALUES (1, 3503), (1, 1), (1, 2), (2, 1);"
+    "CREATE TABLE loose (name TEXT, PlaylistId INTEGER REFERENCES playlist (PlaylistId));"
+    "INSERT INTO loose VALUES ('a', 1), ('b', 2);";
+
 // The stored relations of the fixture's file name: parts to stock on two fields.
 const char* kTwoFieldRelation = "rel.sqlite\tparts\tmaker\tcode\tstock\tmaker\tcode";
 
@@ -107,6 +125,24 @@ class TestRelatedRecords : public QObject
         return out;
     }
 
+    // The grid's row that shows those texts under those headings; -1 when none.
+    static int gridRowShowing(const DataGrid* grid, const QStringList& headings,
+                              const QStringList& texts)
+    {
+        for (int r = 0; r < grid->rows(); ++r) {
+            bool all = true;
+            for (qsizetype i = 0; i < headings.size() && all; ++i) {
+                int c = 0;
+                while (c < grid->columns() && grid->result().heading(c) != headings.at(i))
+                    ++c;
+                all = c < grid->columns() && grid->cell(r, c) == texts.at(i);
+            }
+            if (all)
+                return r;
+        }
+        return -1;
+    }
+
     // One column of the error-log entry `age` entries below the newest.
     static QString errorEntry(int age, int c)
     {
@@ -122,6 +158,7 @@ private slots:
         QVERIFY(dir_.isValid());
         file_ = dir_.filePath("rel.sqlite");
         QVERIFY(makeDatabase(file_, QString(), kFixture));
+        QVERIFY(makeDatabase(dir_.filePath("playlists.sqlite"), QString(), kPlaylistFixture));
         ModuleGlobal::ArrayGlobaleRelationen = {QString(), "other.db\tparts\tlabel\t\tstock\tplace\t",
                                                 kTwoFieldRelation};
     }
@@ -380,6 +417,112 @@ private slots:
         QCOMPARE(w.focusWidget(), static_cast<QWidget*>(main));
     }
 
+    // A key over two columns finds the selected row's record by both of them,
+    // whichever order the grid shows them in, with or without the rowid.
+    void relatedRowsOfARecordKeyedByTwoColumns_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement"); // empty: the table's own SELECT
+        QTest::addColumn<QString>("selected");  // PlaylistId|TrackId
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("without rowid, whole table")
+            << "PlaylistTrack" << "" << "1|1" << "track" << "SELECT * FROM [track] WHERE TrackId = '1'"
+            << QStringList{"For Those About To Rock"};
+        QTest::newRow("without rowid, one playlist")
+            << "PlaylistTrack" << "SELECT * FROM [PlaylistTrack] WHERE PlaylistId = 1" << "1|1"
+            << "track" << "SELECT * FROM [track] WHERE TrackId = '1'"
+            << QStringList{"For Those About To Rock"};
+        QTest::newRow("without rowid, key columns swapped")
+            << "PlaylistTrack" << "SELECT TrackId, PlaylistId FROM PlaylistTrack" << "1|2" << "track"
+            << "SELECT * FROM [track] WHERE TrackId = '2'" << QStringList{"Balls to the Wall"};
+        QTest::newRow("without rowid, to the playlist")
+            << "PlaylistTrack" << "" << "2|1" << "playlist"
+            << "SELECT * FROM [playlist] WHERE PlaylistId = '2'" << QStringList{"Movies"};
+        QTest::newRow("rowid table, rows without rowids")
+            << "PlaylistTrackR" << "SELECT PlaylistId, TrackId FROM PlaylistTrackR WHERE PlaylistId = 1"
+            << "1|1" << "track" << "SELECT * FROM [track] WHERE TrackId = '1'"
+            << QStringList{"For Those About To Rock"};
+        QTest::newRow("rowid table, the kept rowid")
+            << "PlaylistTrackR" << "" << "1|2" << "track" << "SELECT * FROM [track] WHERE TrackId = '2'"
+            << QStringList{"Balls to the Wall"};
+    }
+    void relatedRowsOfARecordKeyedByTwoColumns()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        QFETCH(QString, selected);
+        QFETCH(QString, tab);
+        QFETCH(QString, sql);
+        QFETCH(QStringList, shown);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(dir_.filePath("playlists.sqlite")));
+        const int errors = errorLogCount();
+        selectSchemaRow(w, table);
+        if (!statement.isEmpty()) {
+            w.SearchControlSQLdaten()->setText(statement);
+            w.SearchControlSQLdaten_Suche();
+        }
+        chooseTab(w, tab);
+        DataGrid* main = w.ListboxDaten();
+        const int row = gridRowShowing(main, {"PlaylistId", "TrackId"}, selected.split('|'));
+        QVERIFY(row >= 0);
+        main->setListIndex(row);
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), sql);
+        QCOMPARE(column(w.ListboxDatenSubrecords(), 1), shown);
+        QCOMPARE(errorLogCount(), errors);
+    }
+
+    // Where the grid does not show what tells the selected row's record, no
+    // record's related rows are shown in its place, and the error log says why.
+    void relatedRowsOfAnUntoldRecord_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("without rowid, one key column shown")
+            << "PlaylistTrack" << "SELECT PlaylistId, 'x' AS note FROM PlaylistTrack"
+            << "The related records are not shown: the grid does not show every column of the key "
+               "of PlaylistTrack (PlaylistId, TrackId), which would find the selected row's record.";
+        QTest::newRow("rowid table, one key column shown")
+            << "PlaylistTrackR" << "SELECT PlaylistId FROM PlaylistTrackR"
+            << "The related records are not shown: the grid shows neither the rowid of the "
+               "selected row nor every column of the key of PlaylistTrackR (PlaylistId, TrackId), "
+               "which would find its record.";
+        QTest::newRow("no key, no rowid shown")
+            << "loose" << "SELECT name FROM loose"
+            << "The related records are not shown: the grid does not show the rowid of the "
+               "selected row, the only key of loose to find its record by.";
+    }
+    void relatedRowsOfAnUntoldRecord()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, statement);
+        QFETCH(QString, message);
+        ScopedDialogs seam;
+        WindowDelvorant w;
+        QVERIFY(w.DatabaseOpen(dir_.filePath("playlists.sqlite")));
+        selectSchemaRow(w, table);
+        w.SearchControlSQLdaten()->setText(statement);
+        w.SearchControlSQLdaten_Suche();
+        chooseTab(w, table == "loose" ? "playlist" : "track");
+        DataGrid* main = w.ListboxDaten();
+        const int errors = errorLogCount();
+        main->setListIndex(0);
+        QCOMPARE(errorLogCount(), errors + 1);
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColError), QString("262691"));
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColDescription), message);
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColMethod), QString("WindowDelvorant.DatabaseRelation"));
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColStatement), statement);
+        QCOMPARE(w.ListboxDatenSubrecords()->rows(), 0);
+        QCOMPARE(w.ListboxDatenSubrecords()->columns(), 0);
+        QCOMPARE(w.CurrentSubTable, QString());
+        QCOMPARE(w.SearchControlSQLsubdaten()->text(), QString());
+        QVERIFY(seam->calls.isEmpty());
+    }
+
     void tabsFollowTheTable()
     {
         ScopedDialogs seam;
@@ -437,15 +580,19 @@ private slots:
         QCOMPARE(w.ListboxDatenSubrecords()->rows(), 0);
         QCOMPARE(w.CurrentSubTable, QString());
 
-        // A typed statement without the key column and without rowids.
+        // A typed statement without the key column and without rowids: no key
+        // query runs, and the entry says why.
         w.SearchControlSQLdaten()->setText("SELECT total FROM orders");
         w.SearchControlSQLdaten_Suche();
         before = errorLogCount();
         main->setListIndex(0);
         QCOMPARE(errorLogCount(), before + 1);
         QCOMPARE(errorEntry(0, WindowErrorlog::ColError), QString("262691"));
-        QCOMPARE(errorEntry(0, WindowErrorlog::ColStatement),
-                 QString("SELECT customer FROM [orders] WHERE id = ''"));
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColDescription),
+                 QString("The related records are not shown: the grid shows neither the rowid of "
+                         "the selected row nor the key of orders (id), which would find its record."));
+        QCOMPARE(errorEntry(0, WindowErrorlog::ColStatement), QString("SELECT total FROM orders"));
+        QCOMPARE(w.ListboxDatenSubrecords()->rows(), 0);
 
         // A relation field that is not there.
         w.ArrayRelationen.append("rel.sqlite\torders\tnosuch\t\tcustomers\tid\t");
